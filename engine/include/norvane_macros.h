@@ -1,0 +1,70 @@
+/* The one contract between the Rust proc-macro crate and the C++ engine.
+ *
+ * The host encodes the input token stream into bytes (wire format below) and
+ * keeps a table of its spans; spans cross as u32 handles into that table,
+ * handle 0 being the call site. The engine answers with bytes in the same
+ * format, allocated by the engine and freed by `nvm_buffer_free`.
+ *
+ * Wire format, all integers little-endian:
+ *   stream  := version:u8 (= NVM_WIRE_VERSION) tree* <end of buffer>
+ *   tree    := 0x00 raw:u8 span:u32 str            identifier
+ *            | 0x01 ch:u8 spacing:u8 span:u32      punct (spacing 0 alone, 1 joint)
+ *            | 0x02 span:u32 str                   literal, its text verbatim
+ *            | 0x03 delim:u8 open:u32 close:u32 whole:u32 tree* 0x04
+ *                                                  group (delim 0 (), 1 {}, 2 [], 3 none)
+ *   str     := len:u32 byte[len]                   UTF-8
+ * Decoding is strict: unknown tags, truncated records, unbalanced groups and
+ * bytes after the last tree are errors. In the engine's answer a group's three
+ * spans are equal.
+ */
+#ifndef NORVANE_MACROS_H
+#define NORVANE_MACROS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define NVM_WIRE_VERSION 1
+
+/* The derives the engine expands. */
+typedef enum nvm_derive {
+  NVM_DERIVE_FROM_REQUEST = 0,
+  NVM_DERIVE_FROM_REQUEST_PARTS = 1,
+  NVM_DERIVE_TYPED_PATH = 2,
+  NVM_DERIVE_FROM_REF = 3,
+} nvm_derive;
+
+/* The status `nvm_expand` returns, as a uint32_t. */
+typedef enum nvm_status {
+  /* `out` holds the generated tokens. */
+  NVM_STATUS_OK = 0,
+  /* `out` holds tokens that render a compile error. */
+  NVM_STATUS_COMPILE_ERROR = 1,
+  /* The engine failed (malformed input bytes, out of memory, a bug): `out`
+   * holds a UTF-8 description, not tokens. */
+  NVM_STATUS_INTERNAL_ERROR = 2,
+} nvm_status;
+
+typedef struct nvm_buffer {
+  uint8_t* data;
+  size_t len;
+} nvm_buffer;
+
+/* Expands one derive. `input` is the item's token stream in the wire format.
+ * Returns an nvm_status. Always fills `out`: an answer of tokens holds at
+ * least the version byte; only an internal error may leave it empty. Never
+ * throws, keeps no state between calls and may be called from several
+ * threads at once. */
+uint32_t nvm_expand(uint32_t derive, const uint8_t* input, size_t input_len, nvm_buffer* out);
+
+/* Frees a buffer that `nvm_expand` filled. Accepts an empty buffer. */
+void nvm_buffer_free(nvm_buffer* buffer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* NORVANE_MACROS_H */

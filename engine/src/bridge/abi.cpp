@@ -1,0 +1,66 @@
+// The C functions the Rust crate calls. Nothing thrown inside the engine
+// crosses this boundary: every failure becomes NVM_STATUS_INTERNAL_ERROR with
+// a description.
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "bridge/codec.hpp"
+#include "lib.hpp"
+#include "norvane_macros.h"
+
+namespace {
+
+bool fill(nvm_buffer* out, const void* bytes, std::size_t len) {
+  out->data = nullptr;
+  out->len = 0;
+  if (len == 0) return true;
+  void* data = std::malloc(len);  // NOLINT(cppcoreguidelines-no-malloc): freed by nvm_buffer_free
+  if (data == nullptr) return false;
+  std::memcpy(data, bytes, len);
+  out->data = static_cast<std::uint8_t*>(data);
+  out->len = len;
+  return true;
+}
+
+std::uint32_t internal_error(nvm_buffer* out, std::string_view message) {
+  fill(out, message.data(), message.size());
+  return NVM_STATUS_INTERNAL_ERROR;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) std::uint32_t nvm_expand(
+    std::uint32_t derive, const std::uint8_t* input, std::size_t input_len, nvm_buffer* out) {
+  if (out == nullptr) return NVM_STATUS_INTERNAL_ERROR;
+  out->data = nullptr;
+  out->len = 0;
+  try {
+    if (derive > NVM_DERIVE_FROM_REF) return internal_error(out, "unknown derive");
+    if (input == nullptr && input_len != 0) return internal_error(out, "null input buffer");
+    auto tokens = norvane::bridge::decode(std::span<const std::uint8_t>(input, input_len));
+    if (!tokens) return internal_error(out, "malformed token buffer: " + tokens.error());
+    const norvane::Expansion expansion = norvane::expand_derive(
+        static_cast<norvane::Derive>(derive), norvane::syntax::range_of(*tokens));
+    const std::vector<std::uint8_t> bytes = norvane::bridge::encode(expansion.tokens);
+    if (!fill(out, bytes.data(), bytes.size())) return internal_error(out, "out of memory");
+    return expansion.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK;
+  } catch (const std::bad_alloc&) {
+    return internal_error(out, "out of memory");
+  } catch (const std::exception& e) {
+    return internal_error(out, e.what());
+  } catch (...) {
+    return internal_error(out, "unknown failure");
+  }
+}
+
+extern "C" __attribute__((visibility("default"))) void nvm_buffer_free(nvm_buffer* buffer) {
+  if (buffer == nullptr) return;
+  std::free(buffer->data);  // NOLINT(cppcoreguidelines-no-malloc)
+  buffer->data = nullptr;
+  buffer->len = 0;
+}

@@ -1,0 +1,209 @@
+#include "bridge/codec.hpp"
+
+#include <array>
+#include <cstring>
+
+#include "norvane_macros.h"
+
+namespace norvane::bridge {
+namespace {
+
+using syntax::Delimiter;
+using syntax::Spacing;
+using syntax::Token;
+using syntax::TokenKind;
+using syntax::TokenStream;
+
+enum Tag : std::uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroup = 3, kGroupEnd = 4 };
+
+// Groups may nest this deep; rustc itself refuses far shallower nesting.
+constexpr std::size_t kMaxDepth = 4096;
+
+// The wire carries UTF-8 text as bytes; tokens view it in place.
+const char* chars(const std::uint8_t* bytes) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): char may alias any object
+  return reinterpret_cast<const char*>(bytes);
+}
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  [[nodiscard]] bool done() const { return pos_ == bytes_.size(); }
+  [[nodiscard]] std::size_t pos() const { return pos_; }
+
+  bool u8(std::uint8_t& v) {
+    if (bytes_.size() - pos_ < 1) return false;
+    v = bytes_[pos_++];
+    return true;
+  }
+  bool u32(std::uint32_t& v) {
+    if (bytes_.size() - pos_ < 4) return false;
+    v = static_cast<std::uint32_t>(bytes_[pos_]) |
+        (static_cast<std::uint32_t>(bytes_[pos_ + 1]) << 8U) |
+        (static_cast<std::uint32_t>(bytes_[pos_ + 2]) << 16U) |
+        (static_cast<std::uint32_t>(bytes_[pos_ + 3]) << 24U);
+    pos_ += 4;
+    return true;
+  }
+  bool str(const char*& text, std::uint32_t& len) {
+    if (!u32(len) || bytes_.size() - pos_ < len) return false;
+    text = chars(bytes_.data() + pos_);
+    pos_ += len;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+std::string at(const Reader& r, const char* what) {
+  return std::string(what) + " at byte " + std::to_string(r.pos());
+}
+
+bool valid_ident(const Token& t) {
+  if (t.len == 0) return false;
+  for (std::uint32_t i = 0; i < t.len; ++i) {
+    const auto c = static_cast<unsigned char>(t.text[i]);
+    if (c <= ' ' || c == 0x7f) return false;
+  }
+  return true;
+}
+
+bool valid_punct(char c) {
+  return std::strchr("=<>!~+-*/%^&|@.,;:#$?'", c) != nullptr && c != '\0';
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (unsigned shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void put_str(std::vector<std::uint8_t>& out, const Token& t) {
+  put_u32(out, t.len);
+  out.insert(out.end(), t.text, t.text + t.len);
+}
+
+}  // namespace
+
+std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> bytes) {
+  Reader r(bytes);
+  std::uint8_t version = 0;
+  if (!r.u8(version)) return std::unexpected(std::string("empty token buffer"));
+  if (version != NVM_WIRE_VERSION) {
+    return std::unexpected("unsupported wire version " + std::to_string(version));
+  }
+  TokenStream out;
+  out.reserve(bytes.size() / 8);
+  std::vector<std::size_t> open;  // indices of the Open tokens not yet closed
+  while (!r.done()) {
+    std::uint8_t tag = 0;
+    r.u8(tag);
+    Token t;
+    switch (tag) {
+      case kIdent: {
+        std::uint8_t raw = 0;
+        t.kind = TokenKind::Ident;
+        if (!r.u8(raw) || !r.u32(t.span) || !r.str(t.text, t.len))
+          return std::unexpected(at(r, "truncated identifier"));
+        if (raw > 1 || !valid_ident(t)) return std::unexpected(at(r, "malformed identifier"));
+        t.raw = raw == 1;
+        break;
+      }
+      case kPunct: {
+        std::uint8_t ch = 0;
+        std::uint8_t spacing = 0;
+        t.kind = TokenKind::Punct;
+        if (!r.u8(ch) || !r.u8(spacing) || !r.u32(t.span))
+          return std::unexpected(at(r, "truncated punct"));
+        if (!valid_punct(static_cast<char>(ch)) || spacing > 1)
+          return std::unexpected(at(r, "malformed punct"));
+        t.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
+        // Point at the wire's own copy of the character.
+        t.text = chars(bytes.data() + r.pos() - 6);
+        t.len = 1;
+        break;
+      }
+      case kLiteral:
+        t.kind = TokenKind::Literal;
+        if (!r.u32(t.span) || !r.str(t.text, t.len))
+          return std::unexpected(at(r, "truncated literal"));
+        if (t.len == 0) return std::unexpected(at(r, "empty literal"));
+        break;
+      case kGroup: {
+        std::uint8_t delim = 0;
+        std::uint32_t close_span = 0;
+        t.kind = TokenKind::Open;
+        if (!r.u8(delim) || !r.u32(t.span) || !r.u32(close_span) || !r.u32(t.group_span)) {
+          return std::unexpected(at(r, "truncated group"));
+        }
+        if (delim > 3) return std::unexpected(at(r, "malformed delimiter"));
+        if (open.size() == kMaxDepth) return std::unexpected(at(r, "groups nested too deep"));
+        t.delim = static_cast<Delimiter>(delim);
+        // The Close token is filled in at the group's end; keep its span in `link` meanwhile.
+        t.link = close_span;
+        open.push_back(out.size());
+        break;
+      }
+      case kGroupEnd: {
+        if (open.empty()) return std::unexpected(at(r, "unbalanced group end"));
+        const std::size_t o = open.back();
+        open.pop_back();
+        Token& opening = out[o];
+        t.kind = TokenKind::Close;
+        t.delim = opening.delim;
+        t.span = opening.link;
+        t.text = opening.text;
+        t.link = static_cast<std::uint32_t>(out.size() - o);
+        opening.link = t.link;
+        break;
+      }
+      default:
+        return std::unexpected(at(r, "unknown tag"));
+    }
+    out.push_back(t);
+  }
+  if (!open.empty()) return std::unexpected(std::string("unclosed group at end of token buffer"));
+  return out;
+}
+
+std::vector<std::uint8_t> encode(const TokenStream& tokens) {
+  std::vector<std::uint8_t> out;
+  out.reserve(1 + tokens.size() * 12);
+  out.push_back(NVM_WIRE_VERSION);
+  for (const Token& t : tokens) {
+    switch (t.kind) {
+      case TokenKind::Ident:
+        out.push_back(kIdent);
+        out.push_back(t.raw ? 1 : 0);
+        put_u32(out, t.span);
+        put_str(out, t);
+        break;
+      case TokenKind::Punct:
+        out.push_back(kPunct);
+        out.push_back(static_cast<std::uint8_t>(t.text[0]));
+        out.push_back(t.spacing == Spacing::Joint ? 1 : 0);
+        put_u32(out, t.span);
+        break;
+      case TokenKind::Literal:
+        out.push_back(kLiteral);
+        put_u32(out, t.span);
+        put_str(out, t);
+        break;
+      case TokenKind::Open:
+        out.push_back(kGroup);
+        out.push_back(static_cast<std::uint8_t>(t.delim));
+        put_u32(out, t.group_span);
+        put_u32(out, t.group_span);
+        put_u32(out, t.group_span);
+        break;
+      case TokenKind::Close:
+        out.push_back(kGroupEnd);
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace norvane::bridge

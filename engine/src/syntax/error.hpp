@@ -1,0 +1,33 @@
+// Compile errors: one message with a first and a last span.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <utility>
+
+#include "syntax/token.hpp"
+
+namespace norvane::syntax {
+
+struct Error {
+  std::string message;
+  SpanId first = kCallSite;
+  SpanId last = kCallSite;
+
+  // An error made at one span has it twice.
+  static Error at(SpanId span, std::string message) { return {std::move(message), span, span}; }
+  // An error made over a node spans its first and its last token.
+  static Error over(TokenRange node, std::string message) {
+    return {std::move(message), node.first_span(), node.last_span()};
+  }
+
+  friend bool operator==(const Error&, const Error&) = default;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+// The failure branch of a Result, for `return fail(...)`.
+inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e)); }
+
+}  // namespace norvane::syntax

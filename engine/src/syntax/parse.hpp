@@ -1,0 +1,176 @@
+// Recursive-descent parsing of derive input.
+//
+// A Parser reads one balanced token range. It is cheap to copy (a fork is a
+// copy). Invisible groups are looked through by the peeking operations.
+// Errors at a token point at that token (at its opening delimiter for a
+// group); an error at the end of the range reads
+// "unexpected end of input, «message»" and points at the range's scope: the
+// closing delimiter of the group being read, or the call site for the whole
+// input.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/ast.hpp"
+#include "syntax/error.hpp"
+#include "syntax/token.hpp"
+
+namespace norvane::syntax {
+
+class Parser {
+ public:
+  Parser(TokenRange tokens, SpanId scope) : cur_(tokens.begin), end_(tokens.end), scope_(scope) {}
+
+  // A parser over the whole input of a macro: its scope is the call site.
+  static Parser whole(const TokenStream& s) { return {{s.data(), s.data() + s.size()}, kCallSite}; }
+
+  [[nodiscard]] bool eof() const;
+  // The next token, looking through invisible groups; null at the end.
+  [[nodiscard]] const Token* peek() const;
+  // The token after the next `n` token trees.
+  [[nodiscard]] const Token* peek_nth(std::size_t n) const;
+  [[nodiscard]] bool peek_ident(std::string_view text) const;  // plain identifier with this text
+  [[nodiscard]] bool peek_punct(char c) const;
+  // Consumes one token tree (a whole group for an Open token).
+  TokenRange advance();
+  [[nodiscard]] const Token* position() const { return cur_; }
+  [[nodiscard]] SpanId scope() const { return scope_; }
+  [[nodiscard]] TokenRange rest() const { return {cur_, end_}; }
+
+  // The error for the next token: at it, or "unexpected end of input, «message»"
+  // at the scope when nothing is left.
+  [[nodiscard]] Error error(std::string_view message) const;
+
+  Result<Ident> parse_ident();  // "expected identifier"
+  Result<const Token*> parse_punct(char c);
+  // Enters a group with this delimiter; the result reads its contents, with the
+  // group's closing delimiter as its scope. "expected parentheses" /
+  // "expected curly braces" / "expected square brackets".
+  Result<Parser> parse_group(Delimiter d);
+  // Fails with "unexpected token" at the first token left over.
+  Result<void> expect_eof() const;
+
+  Result<Type> parse_type();
+  // A path with optional generic arguments, as in a type or an attribute value.
+  Result<Path> parse_path();
+  Result<std::vector<Attribute>> parse_outer_attributes();
+  Result<Visibility> parse_visibility();
+  Result<Generics> parse_generics();  // the `<...>` list; the where clause is parsed separately
+  Result<WhereClause> parse_where_clause();
+
+ private:
+  friend Result<Item> parse_item(TokenRange input, SpanId scope);
+  friend Result<Item> parse_struct_item(TokenRange input, SpanId scope);
+
+  // The grammar files share what follows (parse_core.cpp unless noted).
+
+  // Where a node starts: the position after any invisible closing delimiters
+  // and empty invisible groups, and how many invisible delimiters the parser
+  // had stepped over one by one by then.
+  struct Mark {
+    const Token* at;
+    std::uint32_t crossed;
+  };
+  // A path's outline, for the callers that must know more than "it parsed".
+  struct PathShape {
+    std::uint32_t segments = 0;
+    bool leading_colon = false;
+    bool args = false;        // some segment has `<...>` or `(...)` arguments
+    bool paren_args = false;  // some segment has `(...)` arguments
+  };
+  enum class PathStyle : std::uint8_t {
+    Type,  // `<` opens generic arguments, `(...) -> R` sugar allowed
+    Expr,  // only `::<` opens generic arguments
+    Mod,   // no arguments at all (attribute and visibility paths)
+  };
+
+  Mark mark();
+  // The balanced token range of the node started at `m`; steps over the
+  // closing delimiters of invisible groups that opened inside the node.
+  TokenRange since(Mark m);
+  // Steps over invisible delimiters at the current position.
+  void skip_invisible();
+  // One level deeper in the grammar, or "nesting too deep".
+  Result<void> descend();
+  void ascend() { --depth_; }
+
+  [[nodiscard]] bool peek_path_sep() const;  // `::`
+  [[nodiscard]] bool peek_lifetime() const;  // `'` followed by an identifier
+  [[nodiscard]] bool peek_segment() const;   // an identifier or `self`, `Self`, `super`, `crate`
+  [[nodiscard]] static bool is_keyword(const Token& t);
+  Result<Ident> parse_lifetime();  // the name after the `'`
+  Result<void> parse_lifetime_bounds();
+  Result<void> skip_outer_attributes();
+
+  // parse_types.cpp
+  Result<Type> parse_type_in(bool allow_plus, PathShape* shape);
+  Result<Type> parse_type_body(bool allow_plus, PathShape* shape);
+  Result<Type> parse_paren_type(bool allow_plus, Mark m);
+  Result<Type> parse_bracket_type(Mark m);
+  Result<Type> parse_bare_fn(Mark m);
+  Result<PathShape> parse_path_in(PathStyle style, Path* out, bool after_qself);
+  Result<void> parse_qself();
+  Result<void> parse_angle_args(std::vector<GenericArg>* out);
+  Result<void> parse_angle_args_body(std::vector<GenericArg>* out);
+  Result<void> parse_paren_args();
+  Result<void> parse_binder();
+  [[nodiscard]] bool can_begin_bound() const;
+  Result<void> parse_bounds(bool allow_plus);
+  Result<void> parse_more_bounds();
+  Result<void> parse_bound();
+  Result<void> parse_trait_bound(bool binder_done);
+  // A const argument or default: a literal, `-` literal, block, `true`,
+  // `false`, invisible group or path.
+  Result<void> parse_const_value();
+  // An expression up to the next `,` at its own level; never empty.
+  Result<TokenRange> parse_expr();
+
+  // parse_items.cpp
+  Result<Fields> parse_named_fields();
+  Result<Fields> parse_tuple_fields();
+  Result<std::vector<Variant>> parse_variants();
+  Result<Item> parse_item_body(bool struct_only);
+
+  const Token* cur_;
+  const Token* end_;
+  SpanId scope_;
+  std::uint32_t depth_ = 0;    // grammar nesting, bounded by descend()
+  std::uint32_t crossed_ = 0;  // invisible delimiters stepped over one by one
+};
+
+// The whole input as one item: a struct, enum or union, or any other item
+// (kept with Kind::Other and only its attributes, visibility and tokens).
+Result<Item> parse_item(TokenRange input, SpanId scope = kCallSite);
+// The whole input as a struct item; an enum or a union fails with
+// "expected `struct`" at its keyword.
+Result<Item> parse_struct_item(TokenRange input, SpanId scope = kCallSite);
+
+// The structure of a path type, read from its tokens; nullopt for every other
+// type form and for qualified paths (`<T as Trait>::X`).
+std::optional<Path> type_path(const Type& ty);
+// The referenced type of a reference type (`&'a mut T` gives `T`).
+std::optional<Type> reference_inner(const Type& ty);
+
+// Remembers what was tried at one token, so that the error writes itself:
+// "expected a", "expected a or b", "expected one of: a, b, c".
+class Lookahead {
+ public:
+  explicit Lookahead(const Parser& p) : p_(&p) {}
+  // True when the next token is the plain identifier `text`; records `display`.
+  bool peek_ident(std::string_view text, std::string_view display);
+  bool peek_punct(char c, std::string_view display);
+  [[nodiscard]] Error error() const;
+
+ private:
+  const Parser* p_;
+  std::vector<std::string_view> tried_;
+};
+
+// Joins display texts the way lookahead messages do.
+std::string expected_message(std::initializer_list<std::string_view> displays);
+
+}  // namespace norvane::syntax

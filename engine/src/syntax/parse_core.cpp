@@ -1,0 +1,320 @@
+// Parser basics: the cursor over a flat token range, invisible groups, errors,
+// identifiers, puncts, groups and lookahead messages.
+//
+// Invisible groups are transparent: the peeking and consuming operations step
+// over their delimiters as if they were not there. Node ranges must stay
+// balanced all the same, so every node is taken between a Mark and since(),
+// which closes over the invisible groups that a node opened and trims or widens
+// the range when the node started or ended inside one.
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "syntax/parse.hpp"
+
+namespace norvane::syntax {
+namespace {
+
+// Deep enough for any type a person writes, shallow enough for any stack.
+constexpr std::uint32_t kMaxDepth = 256;
+
+bool is_invisible(const Token& t) {
+  return (t.kind == TokenKind::Open || t.kind == TokenKind::Close) && t.delim == Delimiter::None;
+}
+
+const Token* skip_invisible_from(const Token* p, const Token* end) {
+  while (p < end && is_invisible(*p)) ++p;
+  return p;
+}
+
+// One token tree: a whole group for an Open token, else one token.
+const Token* skip_tree(const Token* p) {
+  return p->kind == TokenKind::Open ? p + p->link + 1 : p + 1;
+}
+
+bool is_open_none(const Token* p) {
+  return p->kind == TokenKind::Open && p->delim == Delimiter::None;
+}
+bool is_close_none(const Token* p) {
+  return p->kind == TokenKind::Close && p->delim == Delimiter::None;
+}
+
+// [b, e) made balanced: invisible delimiters whose partner lies outside are
+// trimmed off the edges; one left in the middle widens the range to take in
+// its partner.
+TokenRange balanced(const Token* b, const Token* e) {
+  for (;;) {
+    for (bool changed = true; changed;) {
+      changed = false;
+      if (b < e && (is_close_none(b) || (is_open_none(b) && b + b->link >= e))) {
+        ++b;
+        changed = true;
+      }
+      if (e > b && (is_open_none(e - 1) || (is_close_none(e - 1) && e - 1 - (e - 1)->link < b))) {
+        --e;
+        changed = true;
+      }
+    }
+    const Token* nb = b;
+    const Token* ne = e;
+    for (const Token* p = b; p < e;) {
+      if (is_open_none(p)) {
+        if (p + p->link < e) {
+          p += p->link + 1;
+          continue;
+        }
+        ne = std::max(ne, p + p->link + 1);
+      } else if (is_close_none(p)) {
+        nb = std::min(nb, p - p->link);
+      } else {
+        p = skip_tree(p);
+        continue;
+      }
+      ++p;
+    }
+    if (nb == b && ne == e) return {b, e};
+    b = nb;
+    e = ne;
+  }
+}
+
+// Strict and reserved keywords of the 2018 and later editions, sorted.
+constexpr std::string_view kKeywords[] = {
+    "Self",   "_",        "abstract", "as",      "async",    "await", "become", "box",    "break",
+    "const",  "continue", "crate",    "do",      "dyn",      "else",  "enum",   "extern", "false",
+    "final",  "fn",       "for",      "if",      "impl",     "in",    "let",    "loop",   "macro",
+    "match",  "mod",      "move",     "mut",     "override", "priv",  "pub",    "ref",    "return",
+    "self",   "static",   "struct",   "super",   "trait",    "true",  "try",    "type",   "typeof",
+    "unsafe", "unsized",  "use",      "virtual", "where",    "while", "yield",
+};
+
+std::string join_expected(std::span<const std::string_view> displays) {
+  std::string out;
+  switch (displays.size()) {
+    case 0:
+      return "unexpected token";
+    case 1:
+      out = "expected ";
+      out += displays[0];
+      return out;
+    case 2:
+      out = "expected ";
+      out += displays[0];
+      out += " or ";
+      out += displays[1];
+      return out;
+    default:
+      out = "expected one of: ";
+      for (std::size_t i = 0; i < displays.size(); ++i) {
+        if (i != 0) out += ", ";
+        out += displays[i];
+      }
+      return out;
+  }
+}
+
+}  // namespace
+
+bool Parser::eof() const { return peek() == nullptr; }
+
+const Token* Parser::peek() const {
+  const Token* p = skip_invisible_from(cur_, end_);
+  return p < end_ ? p : nullptr;
+}
+
+const Token* Parser::peek_nth(std::size_t n) const {
+  const Token* p = cur_;
+  for (; n > 0; --n) {
+    p = skip_invisible_from(p, end_);
+    if (p >= end_) return nullptr;
+    p = skip_tree(p);
+  }
+  p = skip_invisible_from(p, end_);
+  return p < end_ ? p : nullptr;
+}
+
+bool Parser::peek_ident(std::string_view text) const {
+  const Token* t = peek();
+  return t != nullptr && t->is_ident(text);
+}
+
+bool Parser::peek_punct(char c) const {
+  const Token* t = peek();
+  return t != nullptr && t->is_punct(c);
+}
+
+void Parser::skip_invisible() {
+  while (cur_ < end_ && is_invisible(*cur_)) {
+    ++cur_;
+    ++crossed_;
+  }
+}
+
+TokenRange Parser::advance() {
+  skip_invisible();
+  if (cur_ >= end_) return {cur_, cur_};
+  const Token* begin = cur_;
+  cur_ = skip_tree(cur_);
+  return {begin, cur_};
+}
+
+Error Parser::error(std::string_view message) const {
+  const Token* t = peek();
+  if (t == nullptr) {
+    std::string text = "unexpected end of input, ";
+    text += message;
+    return Error::at(scope_, std::move(text));
+  }
+  return Error::at(t->span, std::string(message));
+}
+
+bool Parser::is_keyword(const Token& t) {
+  if (t.kind != TokenKind::Ident || t.raw) return false;
+  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), t.str());
+}
+
+Result<Ident> Parser::parse_ident() {
+  const Token* t = peek();
+  if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
+    return fail(error("expected identifier"));
+  }
+  advance();
+  return Ident{t->str(), t->raw, t->span};
+}
+
+Result<const Token*> Parser::parse_punct(char c) {
+  const Token* t = peek();
+  if (t == nullptr || !t->is_punct(c)) {
+    const char quoted[] = {'`', c, '`', '\0'};
+    std::string message = "expected ";
+    message += quoted;
+    return fail(error(message));
+  }
+  advance();
+  return t;
+}
+
+Result<Parser> Parser::parse_group(Delimiter d) {
+  const Token* t = peek();
+  if (t == nullptr || !t->is_open(d)) {
+    switch (d) {
+      case Delimiter::Paren:
+        return fail(error("expected parentheses"));
+      case Delimiter::Brace:
+        return fail(error("expected curly braces"));
+      case Delimiter::Bracket:
+        return fail(error("expected square brackets"));
+      case Delimiter::None:
+        break;
+    }
+    return fail(error("expected invisible group"));
+  }
+  advance();
+  const Token* close = t + t->link;
+  Parser inner({t + 1, close}, close->span);
+  inner.depth_ = depth_;
+  return inner;
+}
+
+Result<void> Parser::expect_eof() const {
+  if (const Token* t = peek(); t != nullptr) return fail(Error::at(t->span, "unexpected token"));
+  return {};
+}
+
+Parser::Mark Parser::mark() {
+  while (cur_ < end_) {
+    if (is_close_none(cur_)) {
+      ++cur_;
+      ++crossed_;
+    } else if (is_open_none(cur_) && cur_->link == 1) {
+      cur_ += 2;
+    } else {
+      break;
+    }
+  }
+  return {cur_, crossed_};
+}
+
+TokenRange Parser::since(Mark m) {
+  while (cur_ < end_ && is_close_none(cur_) && cur_ - cur_->link >= m.at) {
+    ++cur_;
+    ++crossed_;
+  }
+  if (crossed_ == m.crossed) return {m.at, cur_};
+  return balanced(m.at, cur_);
+}
+
+Result<void> Parser::descend() {
+  if (depth_ >= kMaxDepth) return fail(error("nesting too deep"));
+  ++depth_;
+  return {};
+}
+
+bool Parser::peek_path_sep() const {
+  const Token* t = peek();
+  if (t == nullptr || !t->is_punct(':') || t->spacing != Spacing::Joint) return false;
+  const Token* u = peek_nth(1);
+  return u != nullptr && u->is_punct(':');
+}
+
+bool Parser::peek_lifetime() const {
+  if (!peek_punct('\'')) return false;
+  const Token* t = peek_nth(1);
+  return t != nullptr && t->kind == TokenKind::Ident;
+}
+
+bool Parser::peek_segment() const {
+  const Token* t = peek();
+  if (t == nullptr || t->kind != TokenKind::Ident) return false;
+  return !is_keyword(*t) || t->is_ident("self") || t->is_ident("Self") || t->is_ident("super") ||
+         t->is_ident("crate");
+}
+
+Result<Ident> Parser::parse_lifetime() {
+  if (!peek_lifetime()) return fail(error("expected lifetime"));
+  advance();
+  const Token* name = peek();
+  advance();
+  return Ident{name->str(), name->raw, name->span};
+}
+
+Result<void> Parser::parse_lifetime_bounds() {
+  while (peek_lifetime()) {
+    if (auto r = parse_lifetime(); !r) return fail(std::move(r.error()));
+    if (!peek_punct('+')) break;
+    advance();
+  }
+  return {};
+}
+
+Result<void> Parser::skip_outer_attributes() {
+  while (peek_punct('#')) {
+    if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
+      return fail(error("expected outer attribute"));
+    }
+    advance();
+    if (auto g = parse_group(Delimiter::Bracket); !g) return fail(std::move(g.error()));
+  }
+  return {};
+}
+
+bool Lookahead::peek_ident(std::string_view text, std::string_view display) {
+  tried_.push_back(display);
+  return p_->peek_ident(text);
+}
+
+bool Lookahead::peek_punct(char c, std::string_view display) {
+  tried_.push_back(display);
+  return p_->peek_punct(c);
+}
+
+Error Lookahead::error() const { return p_->error(join_expected(tried_)); }
+
+std::string expected_message(std::initializer_list<std::string_view> displays) {
+  return join_expected({displays.begin(), displays.size()});
+}
+
+}  // namespace norvane::syntax

@@ -1,0 +1,131 @@
+#include "syntax/print.hpp"
+
+namespace norvane::syntax {
+namespace {
+
+bool is_keyword(const Token& t) {
+  if (t.kind != TokenKind::Ident || t.raw) return false;
+  for (const char* k :
+       {"impl", "for", "as", "dyn", "where", "in", "mut", "return", "let", "move"}) {
+    if (t.str() == k) return true;
+  }
+  return false;
+}
+
+bool is_word(const Token& t) { return t.kind == TokenKind::Ident || t.kind == TokenKind::Literal; }
+
+char open_char(Delimiter d) {
+  switch (d) {
+    case Delimiter::Paren:
+      return '(';
+    case Delimiter::Brace:
+      return '{';
+    case Delimiter::Bracket:
+      return '[';
+    case Delimiter::None:
+      break;
+  }
+  return '\0';
+}
+
+char close_char(Delimiter d) {
+  switch (d) {
+    case Delimiter::Paren:
+      return ')';
+    case Delimiter::Brace:
+      return '}';
+    case Delimiter::Bracket:
+      return ']';
+    case Delimiter::None:
+      break;
+  }
+  return '\0';
+}
+
+// Whether a blank goes between `a` and the token `b` that follows it.
+// `a_ends_path_sep` tells that `a` is the second `:` of a `::`.
+bool blank_between(const Token& a, const Token& b, bool a_ends_path_sep) {
+  // The quote of a lifetime is never joint to what comes before it.
+  const bool b_lifetime = b.is_punct('\'') && b.spacing == Spacing::Joint;
+  if (a.kind == TokenKind::Punct && b.kind == TokenKind::Punct && !b_lifetime) {
+    return a.spacing == Spacing::Alone;
+  }
+  if (a.kind == TokenKind::Open) return a.delim == Delimiter::Brace && b.kind != TokenKind::Close;
+  if (b.kind == TokenKind::Close) return b.delim == Delimiter::Brace;
+  if (a.kind == TokenKind::Punct) {
+    switch (a.text[0]) {
+      case ':':
+        return !a_ends_path_sep;
+      case '!':
+        return b.kind == TokenKind::Open && b.delim == Delimiter::Brace;  // `m! { ... }`
+      case '.':
+      case '&':
+      case '#':
+      case '<':
+      case '\'':
+        return false;
+      default:
+        return true;
+    }
+  }
+  if (b.kind == TokenKind::Punct) {
+    switch (b.text[0]) {
+      case ',':
+      case ';':
+      case '.':
+      case '<':
+      case '>':
+      case '?':
+        return false;
+      case ':':
+        // `impl ::path`, but `a::b` and `name: T`
+        return b.spacing == Spacing::Joint && (is_keyword(a) || a.kind == TokenKind::Close);
+      case '!':
+        return a.kind != TokenKind::Ident;
+      default:
+        return true;
+    }
+  }
+  if (b.kind == TokenKind::Open && b.delim != Delimiter::Brace) {
+    // calls and attribute arguments: `clone()`, `allow(...)`, `#[...]`
+    return is_keyword(a) || (a.kind != TokenKind::Ident && a.kind != TokenKind::Close);
+  }
+  return is_word(a) || a.kind == TokenKind::Close || b.kind == TokenKind::Open || is_word(b);
+}
+
+}  // namespace
+
+std::string to_string(TokenRange tokens) {
+  std::string out;
+  const Token* prev = nullptr;
+  bool prev_ends_path_sep = false;
+  for (const Token* t = tokens.begin; t != tokens.end; ++t) {
+    if (t->delim == Delimiter::None &&
+        (t->kind == TokenKind::Open || t->kind == TokenKind::Close)) {
+      continue;  // invisible groups print as their contents
+    }
+    if (prev != nullptr && blank_between(*prev, *t, prev_ends_path_sep)) out += ' ';
+    switch (t->kind) {
+      case TokenKind::Open:
+        out += open_char(t->delim);
+        break;
+      case TokenKind::Close:
+        out += close_char(t->delim);
+        break;
+      case TokenKind::Ident:
+        if (t->raw) out += "r#";
+        out += t->str();
+        break;
+      case TokenKind::Punct:
+      case TokenKind::Literal:
+        out += t->str();
+        break;
+    }
+    prev_ends_path_sep = t->is_punct(':') && prev != nullptr && prev->is_punct(':') &&
+                         prev->spacing == Spacing::Joint;
+    prev = t;
+  }
+  return out;
+}
+
+}  // namespace norvane::syntax

@@ -1,0 +1,145 @@
+// The token model shared by every stage of the engine.
+//
+// A token stream is one flat array of fixed-size records. A delimited group
+// is an `Open` record, the group's contents, and a `Close` record; the two
+// delimiter records store the distance to each other, so a balanced slice of
+// one array can be copied into another without fixing anything up. Text is
+// never owned by a token: it points into a buffer that outlives the stream
+// (the decoded input, the lexed source, or the static text of a template).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvane::syntax {
+
+// Index into the span table of the host. 0 is always the call site.
+using SpanId = std::uint32_t;
+inline constexpr SpanId kCallSite = 0;
+
+enum class TokenKind : std::uint8_t {
+  Ident,
+  Punct,
+  Literal,
+  Open,
+  Close,
+};
+
+enum class Delimiter : std::uint8_t {
+  Paren,
+  Brace,
+  Bracket,
+  None,  // an invisible group, as left behind by a declarative macro
+};
+
+enum class Spacing : std::uint8_t {
+  Alone,
+  Joint,
+};
+
+struct Token {
+  const char* text = nullptr;  // identifier, literal or single punct char
+  std::uint32_t len = 0;
+  // Ident, Punct, Literal: the token's span. Open: the opening delimiter.
+  // Close: the closing delimiter.
+  SpanId span = kCallSite;
+  // Open: the span of the whole group, which a group takes when it is
+  // handed back to the host. Unused otherwise.
+  SpanId group_span = kCallSite;
+  // Open: index distance to the matching Close. Close: distance back to the
+  // matching Open. Zero otherwise.
+  std::uint32_t link = 0;
+  TokenKind kind = TokenKind::Punct;
+  Delimiter delim = Delimiter::None;
+  Spacing spacing = Spacing::Alone;
+  bool raw = false;  // identifier written as r#name
+
+  [[nodiscard]] std::string_view str() const { return {text, len}; }
+  [[nodiscard]] bool is_ident(std::string_view s) const {
+    return kind == TokenKind::Ident && !raw && str() == s;
+  }
+  [[nodiscard]] bool is_punct(char c) const {
+    return kind == TokenKind::Punct && len == 1 && text[0] == c;
+  }
+  [[nodiscard]] bool is_open(Delimiter d) const { return kind == TokenKind::Open && delim == d; }
+};
+
+static_assert(sizeof(Token) == 32, "tokens are small fixed-size records");
+
+// An owned, flat token stream: the output of the builders and the decoded
+// input. It looks like a vector of tokens; besides the tokens it owns the text
+// that generated tokens were given (numbers, built strings), which travels
+// with the tokens when one stream is appended to another.
+class TokenStream {
+ public:
+  using value_type = Token;
+  using iterator = std::vector<Token>::iterator;
+  using const_iterator = std::vector<Token>::const_iterator;
+
+  TokenStream() = default;
+  TokenStream(std::initializer_list<Token> tokens) : tokens_(tokens) {}
+
+  [[nodiscard]] std::size_t size() const { return tokens_.size(); }
+  [[nodiscard]] bool empty() const { return tokens_.empty(); }
+  [[nodiscard]] const Token* data() const { return tokens_.data(); }
+  [[nodiscard]] Token* data() { return tokens_.data(); }
+  [[nodiscard]] iterator begin() { return tokens_.begin(); }
+  [[nodiscard]] iterator end() { return tokens_.end(); }
+  [[nodiscard]] const_iterator begin() const { return tokens_.begin(); }
+  [[nodiscard]] const_iterator end() const { return tokens_.end(); }
+  [[nodiscard]] Token& operator[](std::size_t i) { return tokens_[i]; }
+  [[nodiscard]] const Token& operator[](std::size_t i) const { return tokens_[i]; }
+  [[nodiscard]] Token& back() { return tokens_.back(); }
+  [[nodiscard]] const Token& back() const { return tokens_.back(); }
+  void reserve(std::size_t n) { tokens_.reserve(n); }
+  void clear() {
+    tokens_.clear();
+    owned_.clear();
+  }
+  void push_back(const Token& t) { tokens_.push_back(t); }
+  template <class It>
+  void insert(const_iterator pos, It first, It last) {
+    tokens_.insert(pos, first, last);
+  }
+
+  // Keeps `text` alive as long as this stream (or one it is appended to) and
+  // returns a view of it for a token.
+  std::string_view own(std::string text) {
+    owned_.push_back(std::make_shared<const std::string>(std::move(text)));
+    return *owned_.back();
+  }
+
+  // Appends another stream's tokens and shares ownership of its text.
+  void append(const TokenStream& other) {
+    tokens_.insert(tokens_.end(), other.tokens_.begin(), other.tokens_.end());
+    owned_.insert(owned_.end(), other.owned_.begin(), other.owned_.end());
+  }
+
+ private:
+  std::vector<Token> tokens_;
+  std::vector<std::shared_ptr<const std::string>> owned_;
+};
+
+// A balanced run of tokens inside some stream; `end` is one past the last.
+struct TokenRange {
+  const Token* begin = nullptr;
+  const Token* end = nullptr;
+
+  [[nodiscard]] bool empty() const { return begin == end; }
+  [[nodiscard]] std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+  // Span of the first and of the last token, the call site when empty.
+  [[nodiscard]] SpanId first_span() const { return empty() ? kCallSite : begin->span; }
+  [[nodiscard]] SpanId last_span() const { return empty() ? kCallSite : (end - 1)->span; }
+};
+
+// Copies a range of tokens whose text outlives `out` (input tokens, template
+// tokens). Tokens of a generated stream are appended with TokenStream::append.
+inline void append(TokenStream& out, TokenRange r) { out.insert(out.end(), r.begin, r.end); }
+
+inline TokenRange range_of(const TokenStream& s) { return {s.data(), s.data() + s.size()}; }
+
+}  // namespace norvane::syntax

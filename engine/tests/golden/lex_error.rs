@@ -1,0 +1,4 @@
+#[derive(FromRef)]
+struct S {
+    name: &'static str = "unterminated,
+}

@@ -1,0 +1,14 @@
+//! A minimal HTTP model: requests, their head, methods, URIs, headers and
+//! status codes. Only what extractors and handlers need to look at.
+
+mod header;
+mod method;
+pub mod request;
+mod status;
+mod uri;
+
+pub use header::HeaderMap;
+pub use method::Method;
+pub use request::Request;
+pub use status::StatusCode;
+pub use uri::Uri;

@@ -1,0 +1,332 @@
+//! The host side of the engine's C ABI (`engine/include/norvane_macros.h`):
+//! encodes the input tokens, calls `nvm_expand` once, and rebuilds the
+//! answer as tokens of the compiler.
+//!
+//! Spans cannot cross the ABI, so they travel as indices into a table that
+//! lives here for one expansion: index 0 is the call site, and every span of
+//! the input gets the next index as the encoder meets it.
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use std::fmt::{self, Write as _};
+use std::mem;
+use std::slice;
+
+const WIRE_VERSION: u8 = 1;
+
+const TAG_IDENT: u8 = 0x00;
+const TAG_PUNCT: u8 = 0x01;
+const TAG_LITERAL: u8 = 0x02;
+const TAG_GROUP: u8 = 0x03;
+const TAG_GROUP_END: u8 = 0x04;
+
+const STATUS_OK: u32 = 0;
+const STATUS_COMPILE_ERROR: u32 = 1;
+const STATUS_INTERNAL_ERROR: u32 = 2;
+
+/// The derives the engine expands, numbered as `nvm_derive`.
+#[derive(Clone, Copy)]
+pub(crate) enum Derive {
+    FromRequest = 0,
+    FromRequestParts = 1,
+    TypedPath = 2,
+    FromRef = 3,
+}
+
+#[repr(C)]
+struct NvmBuffer {
+    data: *mut u8,
+    len: usize,
+}
+
+extern "C" {
+    // Returns one of the `nvm_status` values.
+    fn nvm_expand(derive: u32, input: *const u8, input_len: usize, out: *mut NvmBuffer) -> u32;
+    fn nvm_buffer_free(buffer: *mut NvmBuffer);
+}
+
+/// Owns the engine's answer and frees it on every path out, panics included.
+struct Answer(NvmBuffer);
+
+impl Answer {
+    fn bytes(&self) -> &[u8] {
+        if self.0.data.is_null() || self.0.len == 0 {
+            return &[];
+        }
+        // SAFETY: `nvm_expand` filled the buffer with `len` initialised bytes
+        // that stay valid until `nvm_buffer_free`, which only `drop` calls.
+        unsafe { slice::from_raw_parts(self.0.data, self.0.len) }
+    }
+}
+
+impl Drop for Answer {
+    fn drop(&mut self) {
+        // SAFETY: the buffer is either the empty one made below or the one
+        // `nvm_expand` filled, and it is freed once.
+        unsafe { nvm_buffer_free(&mut self.0) }
+    }
+}
+
+pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
+    let mut spans = Vec::with_capacity(256);
+    spans.push(Span::call_site());
+    let mut wire = Vec::with_capacity(4096);
+    wire.push(WIRE_VERSION);
+    encode(input, &mut wire, &mut spans);
+
+    let mut answer = Answer(NvmBuffer { data: std::ptr::null_mut(), len: 0 });
+    // SAFETY: `wire` is a live allocation of `wire.len()` bytes for the whole
+    // call, and `answer.0` is a valid, writable `nvm_buffer`; the engine
+    // reads the one, fills the other, and keeps neither.
+    let status = unsafe { nvm_expand(derive as u32, wire.as_ptr(), wire.len(), &mut answer.0) };
+    drop(wire);
+
+    match status {
+        STATUS_OK => {
+            let tokens = decode_or_panic(answer.bytes(), &spans);
+            // Looked up at every expansion, so it can be set for one build.
+            if std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
+                eprintln!("{tokens}");
+            }
+            tokens
+        }
+        STATUS_COMPILE_ERROR => decode_or_panic(answer.bytes(), &spans),
+        STATUS_INTERNAL_ERROR => internal_error(String::from_utf8_lossy(answer.bytes())),
+        other => internal_error(format_args!("the engine answered with unknown status {other}")),
+    }
+}
+
+fn internal_error(message: impl fmt::Display) -> ! {
+    panic!("norvane-macros internal error: {message}")
+}
+
+fn decode_or_panic(bytes: &[u8], spans: &[Span]) -> TokenStream {
+    decode(bytes, spans).unwrap_or_else(|e| internal_error(format_args!("malformed engine answer: {e}")))
+}
+
+/// Appends text to the wire without an intermediate `String`.
+struct WireWriter<'a>(&'a mut Vec<u8>);
+
+impl fmt::Write for WireWriter<'_> {
+    fn write_str(&mut self, s: &str) -> fmt::Result {
+        self.0.extend_from_slice(s.as_bytes());
+        Ok(())
+    }
+}
+
+fn push_u32(wire: &mut Vec<u8>, value: u32) {
+    wire.extend_from_slice(&value.to_le_bytes());
+}
+
+fn push_span(wire: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
+    let id = u32::try_from(spans.len()).unwrap_or_else(|_| internal_error("more than 2^32 spans"));
+    spans.push(span);
+    push_u32(wire, id);
+}
+
+/// Writes `str := len:u32 byte[len]` with the display form of `value`;
+/// returns where the bytes start.
+fn push_display(wire: &mut Vec<u8>, value: &dyn fmt::Display) -> usize {
+    let len_at = wire.len();
+    push_u32(wire, 0);
+    let start = wire.len();
+    write!(WireWriter(wire), "{value}").unwrap_or_else(|_| internal_error("a token failed to print"));
+    patch_len(wire, len_at);
+    start
+}
+
+fn patch_len(wire: &mut [u8], len_at: usize) {
+    let len = wire.len() - len_at - 4;
+    let len = u32::try_from(len).unwrap_or_else(|_| internal_error("a token longer than 4 GiB"));
+    wire[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
+}
+
+fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>) {
+    // One iterator per open group; no recursion, however deep the nesting.
+    let mut stack = vec![input.into_iter()];
+    while let Some(trees) = stack.last_mut() {
+        let Some(tree) = trees.next() else {
+            stack.pop();
+            if !stack.is_empty() {
+                wire.push(TAG_GROUP_END);
+            }
+            continue;
+        };
+        match tree {
+            TokenTree::Ident(ident) => {
+                wire.push(TAG_IDENT);
+                let raw_at = wire.len();
+                wire.push(0);
+                push_span(wire, spans, ident.span());
+                let start = push_display(wire, &ident);
+                if wire[start..].starts_with(b"r#") {
+                    wire.drain(start..start + 2);
+                    wire[raw_at] = 1;
+                    patch_len(wire, start - 4);
+                }
+            }
+            TokenTree::Punct(punct) => {
+                let ch = u8::try_from(punct.as_char())
+                    .unwrap_or_else(|_| internal_error(format_args!("non-ASCII punctuation {punct}")));
+                wire.push(TAG_PUNCT);
+                wire.push(ch);
+                wire.push(match punct.spacing() {
+                    Spacing::Alone => 0,
+                    Spacing::Joint => 1,
+                });
+                push_span(wire, spans, punct.span());
+            }
+            TokenTree::Literal(literal) => {
+                wire.push(TAG_LITERAL);
+                push_span(wire, spans, literal.span());
+                push_display(wire, &literal);
+            }
+            TokenTree::Group(group) => {
+                wire.push(TAG_GROUP);
+                wire.push(match group.delimiter() {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                });
+                push_span(wire, spans, group.span_open());
+                push_span(wire, spans, group.span_close());
+                push_span(wire, spans, group.span());
+                stack.push(group.stream().into_iter());
+            }
+        }
+    }
+}
+
+struct Reader<'a> {
+    bytes: &'a [u8],
+    pos: usize,
+}
+
+impl<'a> Reader<'a> {
+    fn take(&mut self, n: usize, what: &str) -> Result<&'a [u8], String> {
+        if self.bytes.len() - self.pos < n {
+            return Err(format!("truncated {what} at byte {}", self.pos));
+        }
+        let taken = &self.bytes[self.pos..self.pos + n];
+        self.pos += n;
+        Ok(taken)
+    }
+
+    fn u8(&mut self, what: &str) -> Result<u8, String> {
+        Ok(self.take(1, what)?[0])
+    }
+
+    fn u32(&mut self, what: &str) -> Result<u32, String> {
+        let b = self.take(4, what)?;
+        Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
+    }
+
+    fn str(&mut self, what: &str) -> Result<&'a str, String> {
+        let at = self.pos;
+        let len = self.u32(what)? as usize;
+        let bytes = self.take(len, what)?;
+        std::str::from_utf8(bytes).map_err(|_| format!("{what} at byte {at} is not UTF-8"))
+    }
+
+    fn span(&mut self, spans: &[Span]) -> Result<Span, String> {
+        let at = self.pos;
+        let id = self.u32("span")?;
+        spans
+            .get(id as usize)
+            .copied()
+            .ok_or_else(|| format!("span id {id} at byte {at} is outside the table of {}", spans.len()))
+    }
+}
+
+/// Punctuation the compiler accepts in `Punct::new`.
+const PUNCT_CHARS: &[u8] = b"=<>!~+-*/%^&|@.,;:#$?'";
+
+/// The shapes `Ident::new` rejects for sure; the compiler checks the rest.
+fn check_ident(name: &str, raw: bool) -> Result<(), String> {
+    let bad_ascii = name.bytes().any(|b| b.is_ascii() && !(b.is_ascii_alphanumeric() || b == b'_'));
+    if name.is_empty() || name.as_bytes()[0].is_ascii_digit() || bad_ascii {
+        return Err(format!("{name:?} is not an identifier"));
+    }
+    if raw && matches!(name, "_" | "crate" | "self" | "super" | "Self") {
+        return Err(format!("{name:?} cannot be a raw identifier"));
+    }
+    Ok(())
+}
+
+fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
+    let mut r = Reader { bytes, pos: 0 };
+    let version = r.u8("version")?;
+    if version != WIRE_VERSION {
+        return Err(format!("wire version {version}, expected {WIRE_VERSION}"));
+    }
+    // The trees of the innermost open group, and for each enclosing group its
+    // delimiter, span and the trees before it.
+    let mut trees: Vec<TokenTree> = Vec::new();
+    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    while r.pos < bytes.len() {
+        let at = r.pos;
+        match r.u8("tag")? {
+            TAG_IDENT => {
+                let raw = match r.u8("identifier")? {
+                    0 => false,
+                    1 => true,
+                    other => return Err(format!("raw flag {other} of the identifier at byte {at}")),
+                };
+                let span = r.span(spans)?;
+                let name = r.str("identifier")?;
+                check_ident(name, raw).map_err(|e| format!("{e} (byte {at})"))?;
+                let ident = if raw { Ident::new_raw(name, span) } else { Ident::new(name, span) };
+                trees.push(ident.into());
+            }
+            TAG_PUNCT => {
+                let ch = r.u8("punctuation")?;
+                if !PUNCT_CHARS.contains(&ch) {
+                    return Err(format!("punctuation byte {ch:#04x} at byte {at}"));
+                }
+                let spacing = match r.u8("punctuation")? {
+                    0 => Spacing::Alone,
+                    1 => Spacing::Joint,
+                    other => return Err(format!("spacing {other} of the punctuation at byte {at}")),
+                };
+                let mut punct = Punct::new(char::from(ch), spacing);
+                punct.set_span(r.span(spans)?);
+                trees.push(punct.into());
+            }
+            TAG_LITERAL => {
+                let span = r.span(spans)?;
+                let text = r.str("literal")?;
+                let mut literal: Literal =
+                    text.parse().map_err(|_| format!("the literal {text:?} at byte {at} does not parse"))?;
+                literal.set_span(span);
+                trees.push(literal.into());
+            }
+            TAG_GROUP => {
+                let delimiter = match r.u8("group")? {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    other => return Err(format!("delimiter {other} of the group at byte {at}")),
+                };
+                // The delimiters' spans are checked; a group takes its whole span.
+                r.span(spans)?;
+                r.span(spans)?;
+                let whole = r.span(spans)?;
+                open.push((delimiter, whole, mem::take(&mut trees)));
+            }
+            TAG_GROUP_END => {
+                let (delimiter, span, outer) =
+                    open.pop().ok_or_else(|| format!("group end outside any group at byte {at}"))?;
+                let inner = mem::replace(&mut trees, outer);
+                let mut group = Group::new(delimiter, inner.into_iter().collect());
+                group.set_span(span);
+                trees.push(group.into());
+            }
+            tag => return Err(format!("unknown tag {tag:#04x} at byte {at}")),
+        }
+    }
+    if !open.is_empty() {
+        return Err(format!("{} group(s) left open at the end", open.len()));
+    }
+    Ok(trees.into_iter().collect())
+}
