@@ -117,6 +117,7 @@ class Parser {
   Result<void> parse_angle_args(std::vector<GenericArg>* out);
   Result<void> parse_angle_args_body(std::vector<GenericArg>* out);
   Result<void> parse_paren_args();
+  Result<void> parse_return_type();
   Result<void> parse_binder();
   [[nodiscard]] bool can_begin_bound() const;
   Result<void> parse_bounds(bool allow_plus);
@@ -130,8 +131,7 @@ class Parser {
   Result<TokenRange> parse_expr();
 
   // parse_items.cpp
-  Result<Fields> parse_named_fields();
-  Result<Fields> parse_tuple_fields();
+  Result<Fields> parse_fields(Fields::Kind kind);  // Named or Unnamed
   Result<std::vector<Variant>> parse_variants();
   Result<Item> parse_item_body(bool struct_only);
 

@@ -104,12 +104,13 @@ Result<Visibility> Parser::parse_visibility() {
   return vis;
 }
 
-// `{ a: A, pub b: B = default, }`
-Result<Fields> Parser::parse_named_fields() {
+// `{ a: A, pub b: B = default, }` (Named) or `(A, pub B,)` (Unnamed)
+Result<Fields> Parser::parse_fields(Fields::Kind kind) {
+  const bool named = kind == Fields::Kind::Named;
   Fields fields;
-  fields.kind = Fields::Kind::Named;
+  fields.kind = kind;
   fields.group = peek();
-  Result<Parser> group = parse_group(Delimiter::Brace);
+  Result<Parser> group = parse_group(named ? Delimiter::Brace : Delimiter::Paren);
   if (!group) return fail(std::move(group.error()));
   Parser& in = *group;
   while (!in.eof()) {
@@ -121,45 +122,19 @@ Result<Fields> Parser::parse_named_fields() {
     Result<Visibility> vis = in.parse_visibility();
     if (!vis) return fail(std::move(vis.error()));
     field.vis = *vis;
-    Result<Ident> name = in.parse_ident();
-    if (!name) return fail(std::move(name.error()));
-    field.ident = *name;
-    if (auto c = in.parse_punct(':'); !c) return fail(std::move(c.error()));
+    if (named) {
+      Result<Ident> name = in.parse_ident();
+      if (!name) return fail(std::move(name.error()));
+      field.ident = *name;
+      if (auto c = in.parse_punct(':'); !c) return fail(std::move(c.error()));
+    }
     Result<Type> ty = in.parse_type();
     if (!ty) return fail(std::move(ty.error()));
     field.ty = *ty;
-    if (in.peek_punct('=')) {
+    if (named && in.peek_punct('=')) {
       in.advance();
       if (auto e = in.parse_expr(); !e) return fail(std::move(e.error()));
     }
-    field.tokens = in.since(fm);
-    fields.fields.push_back(std::move(field));
-    if (in.eof()) break;
-    if (auto c = in.parse_punct(','); !c) return fail(std::move(c.error()));
-  }
-  return fields;
-}
-
-// `(A, pub B,)`
-Result<Fields> Parser::parse_tuple_fields() {
-  Fields fields;
-  fields.kind = Fields::Kind::Unnamed;
-  fields.group = peek();
-  Result<Parser> group = parse_group(Delimiter::Paren);
-  if (!group) return fail(std::move(group.error()));
-  Parser& in = *group;
-  while (!in.eof()) {
-    const Mark fm = in.mark();
-    Field field;
-    Result<std::vector<Attribute>> attrs = in.parse_outer_attributes();
-    if (!attrs) return fail(std::move(attrs.error()));
-    field.attrs = std::move(*attrs);
-    Result<Visibility> vis = in.parse_visibility();
-    if (!vis) return fail(std::move(vis.error()));
-    field.vis = *vis;
-    Result<Type> ty = in.parse_type();
-    if (!ty) return fail(std::move(ty.error()));
-    field.ty = *ty;
     field.tokens = in.since(fm);
     fields.fields.push_back(std::move(field));
     if (in.eof()) break;
@@ -187,11 +162,11 @@ Result<std::vector<Variant>> Parser::parse_variants() {
     variant.ident = *name;
     const Token* next = in.peek();
     if (is_open(next, Delimiter::Brace)) {
-      Result<Fields> f = in.parse_named_fields();
+      Result<Fields> f = in.parse_fields(Fields::Kind::Named);
       if (!f) return fail(std::move(f.error()));
       variant.fields = std::move(*f);
     } else if (is_open(next, Delimiter::Paren)) {
-      Result<Fields> f = in.parse_tuple_fields();
+      Result<Fields> f = in.parse_fields(Fields::Kind::Unnamed);
       if (!f) return fail(std::move(f.error()));
       variant.fields = std::move(*f);
     }
@@ -258,11 +233,11 @@ Result<Item> Parser::parse_item_body(bool struct_only) {
     if (auto w = where(); !w) return fail(std::move(w.error()));
     const Token* t = peek();
     if (is_open(t, Delimiter::Brace)) {
-      Result<Fields> f = parse_named_fields();
+      Result<Fields> f = parse_fields(Fields::Kind::Named);
       if (!f) return fail(std::move(f.error()));
       item.fields = std::move(*f);
     } else if (!had_where && is_open(t, Delimiter::Paren)) {
-      Result<Fields> f = parse_tuple_fields();
+      Result<Fields> f = parse_fields(Fields::Kind::Unnamed);
       if (!f) return fail(std::move(f.error()));
       item.fields = std::move(*f);
       const bool where_after = peek_ident("where");
@@ -289,7 +264,7 @@ Result<Item> Parser::parse_item_body(bool struct_only) {
       if (!v) return fail(std::move(v.error()));
       item.variants = std::move(*v);
     } else {
-      Result<Fields> f = parse_named_fields();
+      Result<Fields> f = parse_fields(Fields::Kind::Named);
       if (!f) return fail(std::move(f.error()));
       item.fields = std::move(*f);
     }

@@ -240,11 +240,7 @@ Result<Type> Parser::parse_bare_fn(Mark m) {
     if (in.eof()) break;
     if (auto c = in.parse_punct(','); !c) return fail(std::move(c.error()));
   }
-  if (peek_arrow(*this)) {
-    advance();
-    advance();
-    if (auto r = parse_type_in(false, nullptr); !r) return fail(std::move(r.error()));
-  }
+  if (auto r = parse_return_type(); !r) return fail(std::move(r.error()));
   return Type{TypeKind::BareFn, since(m)};
 }
 
@@ -388,6 +384,15 @@ Result<void> Parser::parse_angle_args_body(std::vector<GenericArg>* out) {
   return {};
 }
 
+// An optional `-> R`, as after the inputs of a fn pointer or of `Fn(...)`.
+Result<void> Parser::parse_return_type() {
+  if (!peek_arrow(*this)) return {};
+  advance();
+  advance();
+  if (auto r = parse_type_in(false, nullptr); !r) return fail(std::move(r.error()));
+  return {};
+}
+
 // `(A, B) -> C` after a path segment, as in `Fn(A, B) -> C`.
 Result<void> Parser::parse_paren_args() {
   Result<Parser> group = parse_group(Delimiter::Paren);
@@ -398,11 +403,7 @@ Result<void> Parser::parse_paren_args() {
     if (in.eof()) break;
     if (auto c = in.parse_punct(','); !c) return fail(std::move(c.error()));
   }
-  if (peek_arrow(*this)) {
-    advance();
-    advance();
-    if (auto r = parse_type_in(false, nullptr); !r) return fail(std::move(r.error()));
-  }
+  if (auto r = parse_return_type(); !r) return fail(std::move(r.error()));
   return {};
 }
 
