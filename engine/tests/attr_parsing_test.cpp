@@ -25,14 +25,16 @@ NVM_CUSTOM_KEYWORD(state);
 NVM_CUSTOM_KEYWORD(rejection);
 }  // namespace kw
 
-// A record with three keyed entries, tried in this order.
-struct Keyed {
+// A record with keyed entries tried in this order: `via`, `state` and, when
+// kWithRejection, `rejection`.
+template <bool kWithRejection>
+struct KeyedRecord {
   ap::Entry<kw::via, Path> via;
   ap::Entry<kw::state, Type> state;
   ap::Entry<kw::rejection, Path> rejection;
 
-  static Result<Keyed> parse(ap::AttrInput& in) {
-    Keyed r;
+  static Result<KeyedRecord> parse(ap::AttrInput& in) {
+    KeyedRecord r;
     while (!in.parser.eof()) {
       norvane::syntax::Lookahead la(in.parser);
       Result<void> entry;
@@ -40,7 +42,7 @@ struct Keyed {
         entry = ap::parse_parenthesized_attribute(in, r.via);
       } else if (kw::state::peek(la)) {
         entry = ap::parse_parenthesized_attribute(in, r.state);
-      } else if (kw::rejection::peek(la)) {
+      } else if (kWithRejection && kw::rejection::peek(la)) {
         entry = ap::parse_parenthesized_attribute(in, r.rejection);
       } else {
         return norvane::syntax::fail(la.error());
@@ -50,7 +52,7 @@ struct Keyed {
     }
     return r;
   }
-  static Result<Keyed> combine(Keyed a, Keyed b) {
+  static Result<KeyedRecord> combine(KeyedRecord a, KeyedRecord b) {
     for (Result<void> r : {ap::combine_attribute(a.via, std::move(b.via)),
                            ap::combine_attribute(a.state, std::move(b.state)),
                            ap::combine_attribute(a.rejection, std::move(b.rejection))}) {
@@ -59,31 +61,8 @@ struct Keyed {
     return a;
   }
 };
-
-// A record with two keyed entries, for the two-way lookahead message.
-struct Pair {
-  ap::Entry<kw::via, Path> via;
-  ap::Entry<kw::state, Type> state;
-
-  static Result<Pair> parse(ap::AttrInput& in) {
-    Pair r;
-    while (!in.parser.eof()) {
-      norvane::syntax::Lookahead la(in.parser);
-      Result<void> entry;
-      if (kw::via::peek(la)) {
-        entry = ap::parse_parenthesized_attribute(in, r.via);
-      } else if (kw::state::peek(la)) {
-        entry = ap::parse_parenthesized_attribute(in, r.state);
-      } else {
-        return norvane::syntax::fail(la.error());
-      }
-      if (!entry) return norvane::syntax::fail(std::move(entry.error()));
-      ap::skip_comma(in.parser);
-    }
-    return r;
-  }
-  static Result<Pair> combine(Pair a, Pair /*b*/) { return a; }
-};
+using Keyed = KeyedRecord<true>;
+using Pair = KeyedRecord<false>;
 
 // Reads the `name` attributes of `#[...] struct S;` written as `attrs`.
 template <class R>
