@@ -30,18 +30,6 @@ const Token* skip_invisible_from(const Token* p, const Token* end) {
   return p;
 }
 
-// One token tree: a whole group for an Open token, else one token.
-const Token* skip_tree(const Token* p) {
-  return p->kind == TokenKind::Open ? p + p->link + 1 : p + 1;
-}
-
-bool is_open_none(const Token* p) {
-  return p->kind == TokenKind::Open && p->delim == Delimiter::None;
-}
-bool is_close_none(const Token* p) {
-  return p->kind == TokenKind::Close && p->delim == Delimiter::None;
-}
-
 // [b, e) made balanced: invisible delimiters whose partner lies outside are
 // trimmed off the edges; one left in the middle widens the range to take in
 // its partner.

@@ -13,14 +13,6 @@
 namespace norvane::syntax {
 namespace {
 
-bool is_open_none(const Token* p) {
-  return p->kind == TokenKind::Open && p->delim == Delimiter::None;
-}
-
-const Token* skip_tree(const Token* p) {
-  return p->kind == TokenKind::Open ? p + p->link + 1 : p + 1;
-}
-
 bool is_literal(const Token* t) { return t != nullptr && t->kind == TokenKind::Literal; }
 
 bool is_punct(const Token* t, char c) { return t != nullptr && t->is_punct(c); }

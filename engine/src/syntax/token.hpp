@@ -70,6 +70,17 @@ struct Token {
 
 static_assert(sizeof(Token) == 32, "tokens are small fixed-size records");
 
+// One token tree: a whole group for an Open token, else one token.
+inline const Token* skip_tree(const Token* p) {
+  return p->kind == TokenKind::Open ? p + p->link + 1 : p + 1;
+}
+inline bool is_open_none(const Token* p) {
+  return p->kind == TokenKind::Open && p->delim == Delimiter::None;
+}
+inline bool is_close_none(const Token* p) {
+  return p->kind == TokenKind::Close && p->delim == Delimiter::None;
+}
+
 // An owned, flat token stream: the output of the builders and the decoded
 // input. It looks like a vector of tokens; besides the tokens it owns the text
 // that generated tokens were given (numbers, built strings), which travels
