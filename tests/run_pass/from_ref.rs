@@ -6,7 +6,7 @@ use std::sync::{Arc, Mutex};
 use norvane::extract::{FromRef, State};
 use norvane_macros::FromRef;
 
-use super::{Mark, NotClone, extract};
+use super::{extract, Mark, NotClone};
 
 /// A shared handle, as a connection pool would be.
 #[derive(Clone, Debug)]
@@ -70,7 +70,7 @@ pub struct Tuple(Db, Config, #[from_ref(skip)] NotClone, u64, #[from_ref(skip)] 
 #[test]
 fn tuple_fields_are_taken_by_index() {
     let tuple = Tuple(Db(Arc::new("t".to_owned())), Config { port: 1 }, NotClone, 64, Mark);
-    assert!(Arc::ptr_eq(&Db::from_ref(&tuple).0, &tuple.0.0));
+    assert!(Arc::ptr_eq(&Db::from_ref(&tuple).0, &tuple.0 .0));
     assert_eq!(Config::from_ref(&tuple), Config { port: 1 });
     assert_eq!(u64::from_ref(&tuple), 64);
     assert!(!has_from_ref!(Mark<2>, Tuple));
