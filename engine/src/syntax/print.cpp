@@ -1,5 +1,7 @@
 #include "syntax/print.hpp"
 
+#include <string_view>
+
 namespace norvane::syntax {
 namespace {
 
@@ -14,32 +16,19 @@ bool is_keyword(const Token& t) {
 
 bool is_word(const Token& t) { return t.kind == TokenKind::Ident || t.kind == TokenKind::Literal; }
 
-char open_char(Delimiter d) {
+// The opening and closing character of a visible delimiter.
+std::string_view delimiter_chars(Delimiter d) {
   switch (d) {
     case Delimiter::Paren:
-      return '(';
+      return "()";
     case Delimiter::Brace:
-      return '{';
+      return "{}";
     case Delimiter::Bracket:
-      return '[';
+      return "[]";
     case Delimiter::None:
       break;
   }
-  return '\0';
-}
-
-char close_char(Delimiter d) {
-  switch (d) {
-    case Delimiter::Paren:
-      return ')';
-    case Delimiter::Brace:
-      return '}';
-    case Delimiter::Bracket:
-      return ']';
-    case Delimiter::None:
-      break;
-  }
-  return '\0';
+  return "";
 }
 
 // Whether a blank goes between `a` and the token `b` that follows it.
@@ -107,10 +96,10 @@ std::string to_string(TokenRange tokens) {
     if (prev != nullptr && blank_between(*prev, *t, prev_ends_path_sep)) out += ' ';
     switch (t->kind) {
       case TokenKind::Open:
-        out += open_char(t->delim);
+        out += delimiter_chars(t->delim)[0];
         break;
       case TokenKind::Close:
-        out += close_char(t->delim);
+        out += delimiter_chars(t->delim)[1];
         break;
       case TokenKind::Ident:
         if (t->raw) out += "r#";
