@@ -21,12 +21,8 @@ namespace {
 // Deep enough for any type a person writes, shallow enough for any stack.
 constexpr std::uint32_t kMaxDepth = 256;
 
-bool is_invisible(const Token& t) {
-  return (t.kind == TokenKind::Open || t.kind == TokenKind::Close) && t.delim == Delimiter::None;
-}
-
 const Token* skip_invisible_from(const Token* p, const Token* end) {
-  while (p < end && is_invisible(*p)) ++p;
+  while (p < end && is_invisible(p)) ++p;
   return p;
 }
 
@@ -135,7 +131,7 @@ bool Parser::peek_punct(char c) const {
 }
 
 void Parser::skip_invisible() {
-  while (cur_ < end_ && is_invisible(*cur_)) {
+  while (cur_ < end_ && is_invisible(cur_)) {
     ++cur_;
     ++crossed_;
   }

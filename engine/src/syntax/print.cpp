@@ -89,10 +89,7 @@ std::string to_string(TokenRange tokens) {
   const Token* prev = nullptr;
   bool prev_ends_path_sep = false;
   for (const Token* t = tokens.begin; t != tokens.end; ++t) {
-    if (t->delim == Delimiter::None &&
-        (t->kind == TokenKind::Open || t->kind == TokenKind::Close)) {
-      continue;  // invisible groups print as their contents
-    }
+    if (is_invisible(t)) continue;  // invisible groups print as their contents
     if (prev != nullptr && blank_between(*prev, *t, prev_ends_path_sep)) out += ' ';
     switch (t->kind) {
       case TokenKind::Open:

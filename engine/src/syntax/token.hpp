@@ -80,6 +80,8 @@ inline bool is_open_none(const Token* p) {
 inline bool is_close_none(const Token* p) {
   return p->kind == TokenKind::Close && p->delim == Delimiter::None;
 }
+// A delimiter of an invisible group.
+inline bool is_invisible(const Token* p) { return is_open_none(p) || is_close_none(p); }
 
 // An owned, flat token stream: the output of the builders and the decoded
 // input. It looks like a vector of tokens; besides the tokens it owns the text
