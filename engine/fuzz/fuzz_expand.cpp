@@ -4,22 +4,22 @@
 #include <cstdint>
 #include <string>
 
-#include "lib.hpp"
+#include "derives.hpp"
+#include "frame.hpp"
 #include "norvane_macros.h"
-#include "syntax/lexer.hpp"
+#include "tools/lexer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (std::uint32_t derive = 0; derive <= NVM_DERIVE_FROM_REF; ++derive) {
+  for (const norvane::DeriveSpec& d : norvane::kDerives) {
     nvm_buffer out{};
-    nvm_expand(derive, data, size, &out);
+    nvm_expand(static_cast<std::uint32_t>(d.derive), data, size, &out);
     nvm_buffer_free(&out);
   }
   norvane::syntax::LexedSource src;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
   if (norvane::syntax::lex(src, std::string(reinterpret_cast<const char*>(data), size))) {
-    for (std::uint8_t derive = 0; derive <= NVM_DERIVE_FROM_REF; ++derive) {
-      (void)norvane::expand_derive(static_cast<norvane::Derive>(derive),
-                                   norvane::syntax::range_of(src.tokens));
+    for (const norvane::DeriveSpec& d : norvane::kDerives) {
+      (void)norvane::run_derive(d.derive, norvane::syntax::range_of(src.tokens));
     }
   }
   return 0;

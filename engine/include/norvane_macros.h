@@ -29,6 +29,13 @@ extern "C" {
 
 #define NVM_WIRE_VERSION 1
 
+/* The tag byte of each token tree. */
+#define NVM_TAG_IDENT 0x00
+#define NVM_TAG_PUNCT 0x01
+#define NVM_TAG_LITERAL 0x02
+#define NVM_TAG_GROUP 0x03
+#define NVM_TAG_GROUP_END 0x04
+
 /* The derives the engine expands. */
 typedef enum nvm_derive {
   NVM_DERIVE_FROM_REQUEST = 0,

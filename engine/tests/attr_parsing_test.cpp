@@ -1,4 +1,4 @@
-#include "attr_parsing.hpp"
+#include "attr_parsing/attr_parsing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support.hpp"
 #include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "tools/print.hpp"
 
 namespace {
 

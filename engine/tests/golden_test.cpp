@@ -67,4 +67,28 @@ TEST(Golden, ExpansionsMatchTheirExpectedOutput) {
   }
 }
 
+TEST(Expander, ExitsWithTwoWhenItCannotReadOrWrite) {
+  struct Case {
+    std::string args;  // after the tool's name, as the shell reads them
+    int status;
+    const char* output;  // the start of what it prints
+  };
+  const std::string golden = std::string("'") + NVM_GOLDEN_DIR + "/from_ref.rs'";
+  const Case cases[] = {
+      {"--help 2>/dev/null", 0, "usage: norvane-expand [FILE]"},
+      {"a b 2>&1 >/dev/null", 2, "usage: norvane-expand [FILE]"},
+      {"'" NVM_GOLDEN_DIR "' 2>&1", 2,
+       NVM_GOLDEN_DIR ": error: cannot read the file: Is a directory"},
+      {"/nonexistent.rs 2>&1", 2, "/nonexistent.rs: error: cannot read the file: No such file"},
+      {golden + " 2>&1 >/dev/full", 2, "norvane-expand: error: cannot write the output"},
+      {"- </dev/null 2>&1", 0, ""},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    const std::string out = run(std::string("'") + NVM_EXPAND_TOOL + "' " + c.args, status);
+    EXPECT_EQ(status, c.status) << c.args << "\n" << out;
+    EXPECT_TRUE(out.starts_with(c.output)) << c.args << "\n" << out;
+  }
+}
+
 }  // namespace

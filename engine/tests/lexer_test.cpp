@@ -1,4 +1,4 @@
-#include "syntax/lexer.hpp"
+#include "tools/lexer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,33 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support.hpp"
+
 namespace norvane::syntax {
 namespace {
 
-// Every stream the lexer hands out must have consistent group links.
-void expect_linked(const TokenStream& ts) {
-  for (std::size_t i = 0; i < ts.size(); ++i) {
-    const Token& t = ts[i];
-    if (t.kind == TokenKind::Open) {
-      ASSERT_LT(i + t.link, ts.size()) << "open at " << i;
-      const Token& c = ts[i + t.link];
-      EXPECT_EQ(c.kind, TokenKind::Close) << "open at " << i;
-      EXPECT_EQ(c.link, t.link) << "open at " << i;
-      EXPECT_EQ(c.delim, t.delim) << "open at " << i;
-      EXPECT_EQ(t.group_span, t.span) << "open at " << i;
-    } else if (t.kind != TokenKind::Close) {
-      EXPECT_EQ(t.link, 0u) << "token at " << i;
-    }
-  }
-}
-
-std::unique_ptr<LexedSource> lex_ok(std::string text) {
-  auto src = std::make_unique<LexedSource>();
-  auto r = lex(*src, std::move(text));
-  EXPECT_TRUE(r.has_value()) << src->text << "\n  -> " << r.error().message;
-  expect_linked(src->tokens);
-  return src;
-}
+using testing::expect_linked;
+using testing::lex_or_die;
 
 // One token as the tables write it: I:name (I:r#name when raw), P:c alone,
 // J:c joint, L:literal, and the delimiters as themselves.
@@ -58,7 +38,7 @@ std::string show(const TokenStream& ts) {
   return out;
 }
 
-std::string lexed(std::string text) { return show(lex_ok(std::move(text))->tokens); }
+std::string lexed(std::string text) { return show(lex_or_die(std::move(text))->tokens); }
 
 struct Case {
   std::string_view input;
@@ -129,7 +109,7 @@ TEST(Lexer, LiteralsAreOneTokenWithTheirTextVerbatim) {
       "2.",
   };
   for (const std::string_view lit : literals) {
-    auto src = lex_ok(std::string(lit));
+    auto src = lex_or_die(std::string(lit));
     ASSERT_EQ(src->tokens.size(), 1u) << lit << " -> " << show(src->tokens);
     EXPECT_EQ(src->tokens[0].kind, TokenKind::Literal) << lit;
     EXPECT_EQ(src->tokens[0].str(), lit);
@@ -160,7 +140,7 @@ TEST(Lexer, Identifiers) {
       {"r b c br cr", "I:r I:b I:c I:br I:cr"},
       {"rust bytes cats", "I:rust I:bytes I:cats"},
   });
-  auto src = lex_ok("r#match match");
+  auto src = lex_or_die("r#match match");
   EXPECT_FALSE(src->tokens[0].is_ident("match"));
   EXPECT_TRUE(src->tokens[1].is_ident("match"));
 }
@@ -248,7 +228,7 @@ TEST(Lexer, DocLiteralTakesTheFewestHashesThatKeepItOpen) {
       {R"(/// # "y)", R"(r#" # "y"#)"},
   };
   for (const Case& c : cases) {
-    auto src = lex_ok(std::string(c.input));
+    auto src = lex_or_die(std::string(c.input));
     ASSERT_EQ(src->tokens.size(), 6u) << c.input;
     const Token& lit = src->tokens[4];
     EXPECT_EQ(lit.str(), c.tokens) << c.input;
@@ -259,7 +239,7 @@ TEST(Lexer, DocLiteralTakesTheFewestHashesThatKeepItOpen) {
 }
 
 TEST(Lexer, DocAttributeTokensAllStartAtTheComment) {
-  auto src = lex_ok("x\n  //! d\n");
+  auto src = lex_or_die("x\n  //! d\n");
   ASSERT_EQ(src->tokens.size(), 8u);
   for (std::size_t i = 1; i < src->tokens.size(); ++i) {
     const Token& t = src->tokens[i];
@@ -270,7 +250,7 @@ TEST(Lexer, DocAttributeTokensAllStartAtTheComment) {
 }
 
 TEST(Lexer, GroupsLinkBothWays) {
-  auto src = lex_ok("a(b[c]{d}())");
+  auto src = lex_or_die("a(b[c]{d}())");
   ASSERT_EQ(show(src->tokens), "I:a ( I:b [ I:c ] { I:d } ( ) )");
   const TokenStream& ts = src->tokens;
   const std::vector<std::pair<std::size_t, std::uint32_t>> links = {
@@ -406,7 +386,7 @@ TEST(Lexer, InvalidUtf8IsAnError) {
 
 TEST(Lexer, ColumnsCountCodePoints) {
   // é is 2 bytes, 日 3, 😀 4.
-  auto src = lex_ok("é 日 😀x \"ü\" y\n  \"a\nbc\" z 'é' w");
+  auto src = lex_or_die("é 日 😀x \"ü\" y\n  \"a\nbc\" z 'é' w");
   const std::vector<std::pair<std::string_view, SourceLocation>> want = {
       {"é", {1, 1}},         {"日", {1, 3}}, {"😀x", {1, 5}},  {"\"ü\"", {1, 8}}, {"y", {1, 12}},
       {"\"a\nbc\"", {2, 3}}, {"z", {3, 5}},  {"'é'", {3, 7}}, {"w", {3, 11}},
@@ -422,7 +402,7 @@ TEST(Lexer, ColumnsCountCodePoints) {
 }
 
 TEST(Lexer, SpanTable) {
-  auto src = lex_ok("fn f<'a>(x: &'a u8) {}\n");
+  auto src = lex_or_die("fn f<'a>(x: &'a u8) {}\n");
   const TokenStream& ts = src->tokens;
   ASSERT_EQ(show(ts), "I:fn I:f P:< J:' I:a P:> ( I:x P:: P:& J:' I:a I:u8 ) { }");
   ASSERT_EQ(src->spans.size(), ts.size() + 1);
@@ -439,7 +419,7 @@ TEST(Lexer, SpanTable) {
 }
 
 TEST(Lexer, TokensPointIntoTheStoredText) {
-  auto src = lex_ok("struct S { x: \"s\" }");
+  auto src = lex_or_die("struct S { x: \"s\" }");
   const std::string_view text = src->text;
   EXPECT_EQ(text, "struct S { x: \"s\" }");
   for (const Token& t : src->tokens) {
@@ -468,10 +448,10 @@ TEST(Lexer, ShebangAndByteOrderMark) {
       {"\xEF\xBB\xBFx", "I:x"},
       {"\xEF\xBB\xBF#!/bin\ny", "I:y"},
   });
-  auto src = lex_ok("\xEF\xBB\xBF#!/x\n  y");
+  auto src = lex_or_die("\xEF\xBB\xBF#!/x\n  y");
   EXPECT_EQ(src->location(src->tokens[0].span).line, 2u);
   EXPECT_EQ(src->location(src->tokens[0].span).column, 3u);
-  src = lex_ok("\xEF\xBB\xBFy");
+  src = lex_or_die("\xEF\xBB\xBFy");
   EXPECT_EQ(src->location(src->tokens[0].span).column, 1u);
 }
 
@@ -493,7 +473,7 @@ TEST(Lexer, EveryPrefixLexesOrFailsCleanly) {
     auto r = lex(src, source.substr(0, n));
     if (r) expect_linked(src.tokens);
   }
-  lex_ok(source);
+  lex_or_die(source);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "syntax/lexer.hpp"
+#include "support.hpp"
 #include "syntax/parse.hpp"
+#include "tools/lexer.hpp"
 
 namespace norvane::syntax {
 namespace {
@@ -15,49 +16,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Fixtures
 
-// Rust text lexed into tokens. Invisible groups, which the lexer never makes,
-// are written `(@ ... @)`: the parens become Delimiter::None and the `@`
-// marks disappear.
-struct Src {
-  std::unique_ptr<LexedSource> lexed = std::make_unique<LexedSource>();
-  TokenStream tokens;
-
-  explicit Src(std::string text) {
-    auto r = lex(*lexed, std::move(text));
-    EXPECT_TRUE(r.has_value()) << lexed->text << "\n  -> " << (r ? "" : r.error().message);
-    const TokenStream& in = lexed->tokens;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      Token t = in[i];
-      if (t.is_punct('@')) continue;
-      if (t.is_open(Delimiter::Paren) && i + 1 < in.size() && in[i + 1].is_punct('@')) {
-        t.delim = Delimiter::None;
-      }
-      if (t.kind == TokenKind::Close && t.delim == Delimiter::Paren && i > 0 &&
-          in[i - 1].is_punct('@')) {
-        t.delim = Delimiter::None;
-      }
-      tokens.push_back(t);
-    }
-    // The marks are gone, so the links are worked out again.
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      if (tokens[i].kind == TokenKind::Open) open.push_back(i);
-      if (tokens[i].kind == TokenKind::Close) {
-        const auto link = static_cast<std::uint32_t>(i - open.back());
-        tokens[open.back()].link = link;
-        tokens[i].link = link;
-        open.pop_back();
-      }
-    }
-  }
-
-  [[nodiscard]] TokenRange all() const { return range_of(tokens); }
-  [[nodiscard]] std::string at(SpanId span) const {
-    const SourceLocation l = lexed->location(span);
-    return std::to_string(l.line) + ":" + std::to_string(l.column);
-  }
-  [[nodiscard]] std::string error(const Error& e) const { return at(e.first) + " " + e.message; }
-};
+using Src = testing::Source;
 
 // Tokens as compact text: a blank only between two words; invisible
 // delimiters as « and ».

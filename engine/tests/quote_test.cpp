@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "syntax/build.hpp"
-#include "syntax/print.hpp"
+#include "tools/print.hpp"
 
 namespace {
 
@@ -18,14 +18,15 @@ TEST(Quote, WritesTemplateTokensAtTheGivenSpanAndArgumentsAtTheirOwn) {
   n.span = 42;
   name.push_back(n);
   TokenStream out;
-  quote<"impl ::a::B<#name> for #name { fn f() -> Self {} }">(out, 3, {{"name", name}});
+  quote<"impl ::a::B<#name> for #name { fn f() -> Self {} }">(out, 3, arg<"name">(name));
   EXPECT_EQ(to_string(out), "impl ::a::B<AppState> for AppState { fn f() -> Self {} }");
   for (const Token& t : out) EXPECT_EQ(t.span, t.str() == "AppState" ? 42U : 3U) << t.str();
 }
 
 TEST(Quote, PunctuationIsJointOnlyWhenAnotherFollowsDirectly) {
+  const TokenStream x = quoted<"x">(0);
   TokenStream out;
-  quote<"::a -> b : : c &#x 'a">(out, 0);
+  quote<"::a -> b : : c &#x 'a">(out, 0, arg<"x">(x));
   std::string spacing;
   for (const Token& t : out) {
     if (t.kind == TokenKind::Punct) spacing += t.spacing == Spacing::Joint ? 'J' : 'A';
@@ -40,7 +41,7 @@ TEST(Quote, GroupsLinkTheirDelimitersAroundSubstitutedTokens) {
   quote<"x y z">(three, 0);
   TokenStream out;
   out.push_back(three[0]);  // the template's tokens are linked relative to where they land
-  quote<"a ( b [ #three ] { } ) d">(out, 0, {{"three", three}});
+  quote<"a ( b [ #three ] { } ) d">(out, 0, arg<"three">(three));
   ASSERT_EQ(out.size(), 13U);
   EXPECT_TRUE(out[2].is_open(Delimiter::Paren));
   EXPECT_EQ(out[2].link, 9U);
@@ -55,9 +56,18 @@ TEST(Quote, GeneratedArgumentsKeepTheirTextAlive) {
   TokenStream out;
   {
     const TokenStream lit = string_literal("say \"hi\"\\", 1);
-    quote<"f(#lit)">(out, 0, {{"lit", lit}});
+    quote<"f(#lit)">(out, 0, arg<"lit">(lit));
   }
   EXPECT_EQ(to_string(out), R"(f("say \"hi\"\\"))");
+}
+
+TEST(Quote, BindsPlaceholdersByNameWhateverTheOrderOfTheBindings) {
+  const TokenStream a = quoted<"a">(1);
+  const TokenStream b = quoted<"b">(2);
+  const TokenStream out = quoted<"#b #a #b">(0, arg<"a">(a), arg<"b">(b));
+  EXPECT_EQ(to_string(out), "b a b");
+  EXPECT_EQ(out[0].span, 2U);
+  EXPECT_EQ(out[1].span, 1U);
 }
 
 }  // namespace

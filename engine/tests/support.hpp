@@ -6,11 +6,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "lib.hpp"
-#include "syntax/lexer.hpp"
-#include "syntax/print.hpp"
+#include "frame.hpp"
+#include "tools/lexer.hpp"
+#include "tools/print.hpp"
+#include "tools/rendered_errors.hpp"
 
 namespace norvane::testing {
 
@@ -26,17 +28,78 @@ struct Diag {
   }
 };
 
-inline std::unique_ptr<syntax::LexedSource> lex_or_die(std::string text) {
-  auto src = std::make_unique<syntax::LexedSource>();
-  auto r = syntax::lex(*src, std::move(text));
-  EXPECT_TRUE(r) << (r ? "" : r.error().message);
-  return src;
-}
-
+// "LINE:COL" of a span; "0:0" is the call site.
 inline std::string where(const syntax::LexedSource& src, syntax::SpanId span) {
   const auto loc = src.location(span);
   return std::to_string(loc.line) + ":" + std::to_string(loc.column);
 }
+
+// Every stream the lexer hands out must have consistent group links.
+inline void expect_linked(const syntax::TokenStream& ts) {
+  for (std::size_t i = 0; i < ts.size(); ++i) {
+    const syntax::Token& t = ts[i];
+    if (t.kind == syntax::TokenKind::Open) {
+      ASSERT_LT(i + t.link, ts.size()) << "open at " << i;
+      const syntax::Token& c = ts[i + t.link];
+      EXPECT_EQ(c.kind, syntax::TokenKind::Close) << "open at " << i;
+      EXPECT_EQ(c.link, t.link) << "open at " << i;
+      EXPECT_EQ(c.delim, t.delim) << "open at " << i;
+      EXPECT_EQ(t.group_span, t.span) << "open at " << i;
+    } else if (t.kind != syntax::TokenKind::Close) {
+      EXPECT_EQ(t.link, 0u) << "token at " << i;
+    }
+  }
+}
+
+// Rust text lexed into tokens; the lexing must succeed.
+inline std::unique_ptr<syntax::LexedSource> lex_or_die(std::string text) {
+  auto src = std::make_unique<syntax::LexedSource>();
+  auto r = syntax::lex(*src, std::move(text));
+  EXPECT_TRUE(r.has_value()) << src->text << "\n  -> " << (r ? "" : r.error().message);
+  expect_linked(src->tokens);
+  return src;
+}
+
+// Rust text lexed into tokens. Invisible groups, which the lexer never makes,
+// are written `(@ ... @)`: the parens become Delimiter::None and the `@` marks
+// disappear.
+struct Source {
+  std::unique_ptr<syntax::LexedSource> lexed;
+  syntax::TokenStream tokens;
+
+  explicit Source(std::string text) : lexed(lex_or_die(std::move(text))) {
+    const syntax::TokenStream& in = lexed->tokens;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      syntax::Token t = in[i];
+      if (t.is_punct('@')) continue;
+      if (t.is_open(syntax::Delimiter::Paren) && i + 1 < in.size() && in[i + 1].is_punct('@')) {
+        t.delim = syntax::Delimiter::None;
+      }
+      if (t.kind == syntax::TokenKind::Close && t.delim == syntax::Delimiter::Paren && i > 0 &&
+          in[i - 1].is_punct('@')) {
+        t.delim = syntax::Delimiter::None;
+      }
+      tokens.push_back(t);
+    }
+    // The marks are gone, so the links are worked out again.
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i].kind == syntax::TokenKind::Open) open.push_back(i);
+      if (tokens[i].kind == syntax::TokenKind::Close) {
+        const auto link = static_cast<std::uint32_t>(i - open.back());
+        tokens[open.back()].link = link;
+        tokens[i].link = link;
+        open.pop_back();
+      }
+    }
+  }
+
+  [[nodiscard]] syntax::TokenRange all() const { return syntax::range_of(tokens); }
+  [[nodiscard]] std::string at(syntax::SpanId span) const { return where(*lexed, span); }
+  [[nodiscard]] std::string error(const syntax::Error& e) const {
+    return at(e.first) + " " + e.message;
+  }
+};
 
 inline Diag located(const syntax::LexedSource& src, const syntax::Error& e) {
   return {e.message, where(src, e.first), where(src, e.last)};
@@ -44,8 +107,9 @@ inline Diag located(const syntax::LexedSource& src, const syntax::Error& e) {
 
 // One derive run on Rust text that holds exactly the item.
 struct Expanded {
-  std::unique_ptr<syntax::LexedSource> src;
+  Source source;
   Expansion expansion;
+  const syntax::LexedSource* src = source.lexed.get();
 
   [[nodiscard]] std::string text() const { return syntax::to_string(expansion.tokens); }
   [[nodiscard]] std::vector<Diag> diags() const {
@@ -56,9 +120,10 @@ struct Expanded {
   }
 };
 
+// The text may write invisible groups as `(@ ... @)`, as `Source` does.
 inline Expanded expand_source(Derive derive, std::string text) {
-  Expanded x{lex_or_die(std::move(text)), {}};
-  x.expansion = expand_derive(derive, syntax::range_of(x.src->tokens));
+  Expanded x{Source(std::move(text)), {}};
+  x.expansion = run_derive(derive, x.source.all());
   return x;
 }
 

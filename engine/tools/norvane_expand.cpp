@@ -6,21 +6,21 @@
 // names FromRequest, FromRequestParts, TypedPath or FromRef is expanded; the
 // generated code goes to standard output, each error to standard error as
 // FILE:LINE:COL: error: MESSAGE. Exit status: 0 when everything expanded,
-// 1 when a derive reported an error, 2 when the input cannot be read or lexed.
+// 1 when a derive reported an error, 2 when the input cannot be read or
+// lexed or the output cannot be written.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "lib.hpp"
-#include "syntax/lexer.hpp"
-#include "syntax/parse.hpp"
-#include "syntax/print.hpp"
+#include "derives.hpp"
+#include "frame.hpp"
+#include "tools/lexer.hpp"
+#include "tools/print.hpp"
+#include "tools/rendered_errors.hpp"
 
 namespace {
 
@@ -39,14 +39,6 @@ struct Request {
   SpanId call_site;  // the derive's name in the attribute
 };
 
-std::optional<Derive> derive_named(std::string_view name) {
-  if (name == "FromRequest") return Derive::FromRequest;
-  if (name == "FromRequestParts") return Derive::FromRequestParts;
-  if (name == "TypedPath") return Derive::TypedPath;
-  if (name == "FromRef") return Derive::FromRef;
-  return std::nullopt;
-}
-
 const Token* close_of(const Token* open) { return open + open->link; }
 
 // `#[derive(...)]` at `t`: the derives of ours that it names.
@@ -64,8 +56,8 @@ bool read_derive_attr(const Token* t, const Token* end, std::vector<Request>& ou
   for (const Token* p = body + 2; p <= list_end; ++p) {
     if (p == list_end || p->is_punct(',')) {
       if (last_ident != nullptr) {
-        if (auto d = derive_named(last_ident->str()))
-          out.push_back({*d, last_ident->str(), last_ident->span});
+        if (const norvane::DeriveSpec* d = norvane::find_derive(last_ident->str()))
+          out.push_back({d->derive, d->name, last_ident->span});
       }
       last_ident = nullptr;
     } else if (p->kind == TokenKind::Ident) {
@@ -139,7 +131,7 @@ void print_items(const TokenStream& out) {
     std::cout << norvane::syntax::to_string(TokenRange{line, end}) << "\n";
 }
 
-Outcome expand_all(const LexedSource& src, std::string_view file) {
+Outcome process_file(const LexedSource& src, std::string_view file) {
   Outcome outcome;
   const Token* begin = src.tokens.data();
   const Token* end = begin + src.tokens.size();
@@ -171,8 +163,7 @@ Outcome expand_all(const LexedSource& src, std::string_view file) {
     }
     norvane::syntax::append(input, {k, stop});
     for (const Request& r : requests) {
-      const norvane::Expansion e =
-          norvane::expand_derive(r.derive, norvane::syntax::range_of(input));
+      const norvane::Expansion e = norvane::run_derive(r.derive, norvane::syntax::range_of(input));
       const auto where = src.location(r.call_site);
       std::cout << "// #[derive(" << r.name << ")] at " << file << ":" << where.line << ":"
                 << where.column << "\n";
@@ -184,32 +175,52 @@ Outcome expand_all(const LexedSource& src, std::string_view file) {
   return outcome;
 }
 
+constexpr std::string_view kUsage = "usage: norvane-expand [FILE]\n";
+
+// Appends the whole input to `text`; false when reading fails.
+bool read_all(std::FILE* in, std::string& text) {
+  char buf[65536];
+  for (;;) {
+    const std::size_t n = std::fread(buf, 1, sizeof buf, in);
+    text.append(buf, n);
+    if (n < sizeof buf) return std::ferror(in) == 0;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() > 1 || (!args.empty() && (args[0] == "-h" || args[0] == "--help"))) {
-    std::cerr << "usage: norvane-expand [FILE]\n";
-    return args.size() > 1 ? 2 : 0;
+  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+    std::cout << kUsage;
+    return std::cout.flush() ? 0 : 2;
+  }
+  if (args.size() > 1) {
+    std::cerr << kUsage;
+    return 2;
   }
   const bool from_stdin = args.empty() || args[0] == "-";
   const std::string file = from_stdin ? "<stdin>" : std::string(args[0]);
-  std::ostringstream text;
-  if (from_stdin) {
-    text << std::cin.rdbuf();
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::cerr << file << ": error: cannot read the file\n";
-      return 2;
-    }
-    text << in.rdbuf();
+  std::string text;
+  errno = 0;
+  std::FILE* in = from_stdin ? stdin : std::fopen(file.c_str(), "rb");
+  const bool read = in != nullptr && read_all(in, text);
+  const int reason = errno;
+  if (in != nullptr && !from_stdin) std::fclose(in);
+  if (!read) {
+    std::cerr << file << ": error: cannot read the file: " << std::strerror(reason) << "\n";
+    return 2;
   }
   LexedSource src;
-  if (auto lexed = norvane::syntax::lex(src, text.str()); !lexed) {
+  if (auto lexed = norvane::syntax::lex(src, std::move(text)); !lexed) {
     std::cerr << file << ":" << lexed.error().where.line << ":" << lexed.error().where.column
               << ": error: " << lexed.error().message << "\n";
     return 2;
   }
-  return expand_all(src, file).derive_error ? 1 : 0;
+  const Outcome outcome = process_file(src, file);
+  if (!std::cout.flush()) {
+    std::cerr << "norvane-expand: error: cannot write the output\n";
+    return 2;
+  }
+  return outcome.derive_error ? 1 : 0;
 }

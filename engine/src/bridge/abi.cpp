@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "bridge/codec.hpp"
-#include "lib.hpp"
+#include "derives.hpp"
+#include "frame.hpp"
 #include "norvane_macros.h"
 
 namespace {
@@ -40,12 +41,12 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t nvm_expand(
   out->data = nullptr;
   out->len = 0;
   try {
-    if (derive > NVM_DERIVE_FROM_REF) return internal_error(out, "unknown derive");
+    if (derive >= norvane::kDerives.size()) return internal_error(out, "unknown derive");
     if (input == nullptr && input_len != 0) return internal_error(out, "null input buffer");
     auto tokens = norvane::bridge::decode(std::span<const std::uint8_t>(input, input_len));
     if (!tokens) return internal_error(out, "malformed token buffer: " + tokens.error());
-    const norvane::Expansion expansion = norvane::expand_derive(
-        static_cast<norvane::Derive>(derive), norvane::syntax::range_of(*tokens));
+    const norvane::Expansion expansion = norvane::run_derive(static_cast<norvane::Derive>(derive),
+                                                             norvane::syntax::range_of(*tokens));
     const std::vector<std::uint8_t> bytes = norvane::bridge::encode(expansion.tokens);
     if (!fill(out, bytes.data(), bytes.size())) return internal_error(out, "out of memory");
     return expansion.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "norvane_macros.h"
+#include "syntax/lexicon.hpp"
 
 namespace norvane::bridge {
 namespace {
@@ -14,7 +15,13 @@ using syntax::Token;
 using syntax::TokenKind;
 using syntax::TokenStream;
 
-enum Tag : std::uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroup = 3, kGroupEnd = 4 };
+enum Tag : std::uint8_t {
+  kIdent = NVM_TAG_IDENT,
+  kPunct = NVM_TAG_PUNCT,
+  kLiteral = NVM_TAG_LITERAL,
+  kGroup = NVM_TAG_GROUP,
+  kGroupEnd = NVM_TAG_GROUP_END,
+};
 
 // Groups may nest this deep; rustc itself refuses far shallower nesting.
 constexpr std::size_t kMaxDepth = 4096;
@@ -71,10 +78,6 @@ bool valid_ident(const Token& t) {
   return true;
 }
 
-bool valid_punct(char c) {
-  return std::strchr("=<>!~+-*/%^&|@.,;:#$?'", c) != nullptr && c != '\0';
-}
-
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (unsigned shift = 0; shift < 32; shift += 8)
     out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -117,7 +120,7 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
         t.kind = TokenKind::Punct;
         if (!r.u8(ch) || !r.u8(spacing) || !r.u32(t.span))
           return std::unexpected(at(r, "truncated punct"));
-        if (!valid_punct(static_cast<char>(ch)) || spacing > 1)
+        if (!syntax::is_punct_char(static_cast<char>(ch)) || spacing > 1)
           return std::unexpected(at(r, "malformed punct"));
         t.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
         // Point at the wire's own copy of the character.

@@ -1,6 +1,7 @@
 #include "syntax/build.hpp"
 
 #include <string>
+#include <vector>
 
 namespace norvane::syntax {
 
@@ -62,6 +63,52 @@ TokenStream string_literal(std::string_view text, SpanId span) {
   }
   lit += '"';
   return literal(std::move(lit), span);
+}
+
+TokenStream member(const Field& field, std::uint32_t position) {
+  if (field.ident) return TokenStream{ident_token(*field.ident)};
+  return unsuffixed_integer(position, field.tokens.first_span());
+}
+
+namespace {
+Token punct_token(char c, SpanId span, Spacing spacing) {
+  static constexpr std::string_view kChars = "=<>!~+-*/%^&|@.,;:#$?'";
+  Token t;
+  t.kind = TokenKind::Punct;
+  t.text = kChars.data() + kChars.find(c);
+  t.len = 1;
+  t.span = span;
+  t.spacing = spacing;
+  return t;
+}
+}  // namespace
+
+TokenStream separated(std::span<const TokenStream> items, char sep, SpanId span) {
+  TokenStream out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) out.push_back(punct_token(sep, span, Spacing::Alone));
+    out.append(items[i]);
+  }
+  return out;
+}
+
+ImplGenerics split_for_impl(const Generics& generics) {
+  std::vector<TokenStream> params;
+  std::vector<TokenStream> args;
+  for (const GenericParam& p : generics.params) {
+    TokenStream param;
+    // Without its default: the tokens up to the `=` before it.
+    append(param, p.default_.empty() ? p.tokens : TokenRange{p.tokens.begin, p.default_.begin - 1});
+    params.push_back(std::move(param));
+    TokenStream name;
+    if (p.kind == GenericParam::Kind::Lifetime) {
+      name.push_back(punct_token('\'', p.ident.span, Spacing::Joint));
+    }
+    name.push_back(ident_token(p.ident));
+    args.push_back(std::move(name));
+  }
+  return {separated(params, ',', kCallSite), separated(args, ',', kCallSite),
+          generics.where_clause ? generics.where_clause->predicates : TokenRange{}};
 }
 
 }  // namespace norvane::syntax

@@ -1,8 +1,10 @@
-// Single tokens made by the engine, as opposed to tokens of the input or of
-// a template.
+// Tokens made by the engine, as opposed to tokens of the input or of a
+// template: single generated tokens, and the pieces that generators put
+// together from parsed syntax.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "syntax/ast.hpp"
@@ -18,5 +20,25 @@ TokenStream unsuffixed_integer(std::uint64_t n, SpanId span);
 
 // A string literal holding `text`, escaped as Rust requires, at `span`.
 TokenStream string_literal(std::string_view text, SpanId span);
+
+// How the field at `position` is named in a struct expression or pattern:
+// its name with its own span, or, for a tuple field, its position as an
+// unsuffixed integer at the span of the field's first token.
+TokenStream member(const Field& field, std::uint32_t position);
+
+// The items one after another with the punctuation `sep` at `span` between
+// two of them, none after the last.
+TokenStream separated(std::span<const TokenStream> items, char sep, SpanId span);
+
+// An item's generics as an implementation for it needs them:
+//   impl<«params»> Trait for Name<«args»> where «predicates»
+// The parameters keep their bounds and lose their defaults; the arguments
+// are the parameters' names (`'a`, `T`, `N`). All keep their own spans.
+struct ImplGenerics {
+  TokenStream params;
+  TokenStream args;
+  TokenRange predicates;  // as written after `where`; empty without a where clause
+};
+ImplGenerics split_for_impl(const Generics& generics);
 
 }  // namespace norvane::syntax

@@ -152,6 +152,9 @@ Result<Item> parse_struct_item(TokenRange input, SpanId scope = kCallSite);
 // The structure of a path type, read from its tokens; nullopt for every other
 // type form and for qualified paths (`<T as Trait>::X`).
 std::optional<Path> type_path(const Type& ty);
+// The type inside the parentheses and invisible groups around it: `((&T))`
+// gives `&T`; any other type is itself.
+Type peel_type(const Type& ty);
 // The referenced type of a reference type (`&'a mut T` gives `T`).
 std::optional<Type> reference_inner(const Type& ty);
 

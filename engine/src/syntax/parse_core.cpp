@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "syntax/lexicon.hpp"
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
@@ -66,15 +67,6 @@ TokenRange balanced(const Token* b, const Token* e) {
 }
 
 // Strict and reserved keywords of the 2018 and later editions, sorted.
-constexpr std::string_view kKeywords[] = {
-    "Self",   "_",        "abstract", "as",      "async",    "await", "become", "box",    "break",
-    "const",  "continue", "crate",    "do",      "dyn",      "else",  "enum",   "extern", "false",
-    "final",  "fn",       "for",      "if",      "impl",     "in",    "let",    "loop",   "macro",
-    "match",  "mod",      "move",     "mut",     "override", "priv",  "pub",    "ref",    "return",
-    "self",   "static",   "struct",   "super",   "trait",    "true",  "try",    "type",   "typeof",
-    "unsafe", "unsized",  "use",      "virtual", "where",    "while", "yield",
-};
-
 std::string join_expected(std::span<const std::string_view> displays) {
   std::string out;
   switch (displays.size()) {
@@ -156,8 +148,7 @@ Error Parser::error(std::string_view message) const {
 }
 
 bool Parser::is_keyword(const Token& t) {
-  if (t.kind != TokenKind::Ident || t.raw) return false;
-  return std::binary_search(std::begin(kKeywords), std::end(kKeywords), t.str());
+  return t.kind == TokenKind::Ident && !t.raw && syntax::is_keyword(t.str());
 }
 
 Result<Ident> Parser::parse_ident() {
@@ -253,8 +244,7 @@ bool Parser::peek_lifetime() const {
 bool Parser::peek_segment() const {
   const Token* t = peek();
   if (t == nullptr || t->kind != TokenKind::Ident) return false;
-  return !is_keyword(*t) || t->is_ident("self") || t->is_ident("Self") || t->is_ident("super") ||
-         t->is_ident("crate");
+  return !is_keyword(*t) || (!t->raw && is_path_keyword(t->str()));
 }
 
 Result<Ident> Parser::parse_lifetime() {

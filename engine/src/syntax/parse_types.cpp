@@ -617,6 +617,24 @@ std::optional<Path> type_path(const Type& ty) {
   return std::move(*path);
 }
 
+Type peel_type(const Type& ty) {
+  Type t = ty;
+  for (;;) {
+    Result<Type> inner = fail(Error{});
+    if (t.kind == TypeKind::Paren) {
+      Parser p(t.tokens, kCallSite);
+      Result<Parser> content = p.parse_group(Delimiter::Paren);
+      if (content) inner = content->parse_type();
+    } else if (t.kind == TypeKind::Group && !t.tokens.empty() && is_open_none(t.tokens.begin) &&
+               t.tokens.begin + t.tokens.begin->link + 1 == t.tokens.end) {
+      Parser p({t.tokens.begin + 1, t.tokens.end - 1}, kCallSite);
+      inner = p.parse_type();
+    }
+    if (!inner) return t;
+    t = *inner;
+  }
+}
+
 std::optional<Type> reference_inner(const Type& ty) {
   if (ty.kind != TypeKind::Reference && ty.kind != TypeKind::Group) return std::nullopt;
   Parser p(ty.tokens, kCallSite);

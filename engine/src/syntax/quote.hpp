@@ -1,21 +1,22 @@
 // Code templates: Rust text with `#name` placeholders, lexed at compile time.
 //
-//   quote<"impl #trait for #ty {}">(out, span, {{"trait", trait_tokens}, {"ty", ty}});
+//   quote<"impl #trait for #ty {}">(out, span, arg<"trait">(trait_tokens), arg<"ty">(ty));
 //
 // Every token the template writes carries the span given to `quote`; a
 // placeholder is replaced by the tokens bound to its name, which keep their
 // own spans. A punctuation character is joint when another one follows it
 // directly (`::`, `->`), as the compiler's lexer decides. A template that does
-// not lex is a compile error of the engine itself, so generators cannot ship
-// a malformed one.
+// not lex, a placeholder without a binding and a binding without a
+// placeholder are compile errors of the engine itself, so generators cannot
+// ship a malformed template or one with a hole.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 
+#include "syntax/lexicon.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
@@ -44,9 +45,6 @@ constexpr bool is_ident_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 constexpr bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
-constexpr bool is_punct_char(char c) {
-  return std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos;
-}
 constexpr bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
 // Lexes `src` into `out` (when not null) and returns the number of pieces.
@@ -133,36 +131,99 @@ struct Lexed {
 
 }  // namespace quote_detail
 
-// Tokens bound to one placeholder.
-struct Arg {
-  std::string_view name;
+// Tokens bound to the placeholder `#Name`: made with `arg<"Name">(...)`.
+// Tokens of a generated stream point into text that the stream owns, so a
+// binding to a stream keeps the stream to share that text with the output.
+template <FixedString Name>
+struct Bound {
   TokenRange tokens;
-  const TokenStream* owner = nullptr;  // generated tokens: their text travels along
-
-  Arg(std::string_view n, const TokenStream& s) : name(n), tokens(range_of(s)), owner(&s) {}
-  Arg(std::string_view n, TokenRange r) : name(n), tokens(r) {}
-  Arg(std::string_view n, const Token& t) : name(n), tokens{&t, &t + 1} {}
+  const TokenStream* owner = nullptr;
 };
 
+template <FixedString Name>
+Bound<Name> arg(const TokenStream& s) {
+  return {range_of(s), &s};
+}
+template <FixedString Name>
+Bound<Name> arg(TokenRange r) {
+  return {r, nullptr};
+}
+template <FixedString Name>
+Bound<Name> arg(const Token& t) {
+  return {{&t, &t + 1}, nullptr};
+}
+
+namespace quote_detail {
+
+template <FixedString S, FixedString... Names>
+consteval bool every_placeholder_bound() {
+  constexpr std::array<std::string_view, sizeof...(Names)> names = {Names.view()...};
+  for (const Piece& p : Lexed<S>::pieces) {
+    if (!p.placeholder) continue;
+    bool bound = false;
+    for (const std::string_view n : names) bound = bound || n == p.text;
+    if (!bound) return false;
+  }
+  return true;
+}
+
+template <FixedString S, FixedString... Names>
+consteval bool every_binding_used_once() {
+  constexpr std::array<std::string_view, sizeof...(Names)> names = {Names.view()...};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (names[i] == names[j]) return false;
+    }
+    bool used = false;
+    for (const Piece& p : Lexed<S>::pieces) used = used || (p.placeholder && p.text == names[i]);
+    if (!used) return false;
+  }
+  return true;
+}
+
+// For each piece of the template, the position of its binding among `Names`.
+template <FixedString S, FixedString... Names>
+constexpr std::array<std::size_t, Lexed<S>::size> kBindingOf = [] {
+  constexpr std::array<std::string_view, sizeof...(Names)> names = {Names.view()...};
+  std::array<std::size_t, Lexed<S>::size> of{};
+  for (std::size_t i = 0; i < of.size(); ++i) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (Lexed<S>::pieces[i].placeholder && names[k] == Lexed<S>::pieces[i].text) of[i] = k;
+    }
+  }
+  return of;
+}();
+
+struct View {
+  TokenRange tokens;
+  const TokenStream* owner;
+};
+
+}  // namespace quote_detail
+
 // Writes the template `S` to `out`, its own tokens at `span`.
-template <FixedString S>
-void quote(TokenStream& out, SpanId span, std::initializer_list<Arg> args = {}) {
+template <FixedString S, FixedString... Names>
+void quote(TokenStream& out, SpanId span, const Bound<Names>&... args) {
+  static_assert(quote_detail::every_placeholder_bound<S, Names...>(),
+                "a #placeholder of this template has no binding");
+  static_assert(quote_detail::every_binding_used_once<S, Names...>(),
+                "a binding names no #placeholder of this template, or names one twice");
   using L = quote_detail::Lexed<S>;
+  const std::array<quote_detail::View, sizeof...(Names)> bound = {
+      quote_detail::View{args.tokens, args.owner}...};
   out.reserve(out.size() + L::size);
   // Placeholders change the length of the groups around them, so delimiters
   // are linked as they are written.
   std::array<std::size_t, 64> open{};
   std::size_t depth = 0;
-  for (const quote_detail::Piece& p : L::pieces) {
+  for (std::size_t i = 0; i < L::size; ++i) {
+    const quote_detail::Piece& p = L::pieces[i];
     if (p.placeholder) {
-      for (const Arg& a : args) {
-        if (a.name != p.text) continue;
-        if (a.owner != nullptr) {
-          out.append(*a.owner);
-        } else {
-          append(out, a.tokens);
-        }
-        break;
+      const quote_detail::View& b = bound[quote_detail::kBindingOf<S, Names...>[i]];
+      if (b.owner != nullptr) {
+        out.append(*b.owner);
+      } else {
+        append(out, b.tokens);
       }
       continue;
     }
@@ -183,6 +244,14 @@ void quote(TokenStream& out, SpanId span, std::initializer_list<Arg> args = {}) 
     t.spacing = p.spacing;
     out.push_back(t);
   }
+}
+
+// The template `S` as a stream of its own.
+template <FixedString S, FixedString... Names>
+TokenStream quoted(SpanId span, const Bound<Names>&... args) {
+  TokenStream out;
+  quote<S>(out, span, args...);
+  return out;
 }
 
 }  // namespace norvane::syntax

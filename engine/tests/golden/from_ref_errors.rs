@@ -4,11 +4,6 @@ struct Generic<T> {
 }
 
 #[derive(FromRef)]
-pub(crate) enum NotAStruct {
-    A,
-}
-
-#[derive(FromRef)]
 struct BadFields {
     #[from_ref]
     bare: A,

@@ -1,18 +1,21 @@
-#include "from_ref.hpp"
+#include "from_ref/from_ref.hpp"
 
 #include <string>
 
-#include "lib.hpp"
+#include "frame.hpp"
 #include "syntax/build.hpp"
+#include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
 namespace norvane::from_ref {
 
+using syntax::arg;
 using syntax::Error;
 using syntax::ident_token;
+using syntax::quote;
+using syntax::quoted;
 using syntax::Result;
 using syntax::TokenStream;
-using syntax::unsuffixed_integer;
 
 Result<FieldAttrs> FieldAttrs::parse(attr_parsing::AttrInput& in) {
   FieldAttrs attrs;
@@ -58,24 +61,19 @@ TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
   if (attrs->skip) return out;
 
   const syntax::SpanId span = field.ty.tokens.first_span();
-  const syntax::Token state_ident = ident_token(state);
-  TokenStream body;
-  if (field.ident) {
-    const syntax::Token name = ident_token(*field.ident);
-    if (field.ty.kind == syntax::TypeKind::Reference) {
-      syntax::quote<"state . #name">(body, span, {{"name", name}});
-    } else {
-      syntax::quote<"state . #name . clone ( )">(body, span, {{"name", name}});
-    }
-  } else {
-    const TokenStream index = unsuffixed_integer(position, field.tokens.first_span());
-    syntax::quote<"state . #index . clone ( )">(body, span, {{"index", index}});
-  }
-  syntax::quote<
+  const TokenStream name = syntax::member(field, position);
+  // A reference is handed back as it is stored: cloning `&'a T` would give a
+  // `T`. Parentheses and the invisible groups of macro fragments around the
+  // type do not change what it is.
+  const TokenStream body = syntax::peel_type(field.ty).kind == syntax::TypeKind::Reference
+                               ? quoted<"state . #name">(span, arg<"name">(name))
+                               : quoted<"state . #name . clone ( )">(span, arg<"name">(name));
+  quote<
       "#[allow(clippy::clone_on_copy, clippy::clone_on_ref_ptr)] "
       "impl ::norvane::extract::FromRef<#state> for #field_type { "
       "fn from_ref(state: &#state) -> Self { #body } "
-      "}">(out, span, {{"state", state_ident}, {"field_type", field.ty.tokens}, {"body", body}});
+      "}">(out, span, arg<"state">(ident_token(state)), arg<"field_type">(field.ty.tokens),
+           arg<"body">(body));
   return out;
 }
 

@@ -1,17 +1,16 @@
-#include "syntax/print.hpp"
+#include "tools/print.hpp"
 
 #include <string_view>
+
+#include "syntax/lexicon.hpp"
 
 namespace norvane::syntax {
 namespace {
 
-bool is_keyword(const Token& t) {
-  if (t.kind != TokenKind::Ident || t.raw) return false;
-  for (const char* k :
-       {"impl", "for", "as", "dyn", "where", "in", "mut", "return", "let", "move"}) {
-    if (t.str() == k) return true;
-  }
-  return false;
+// A keyword after which a path or a parenthesis starts something new
+// (`impl ::a`, `let (a, b)`), as opposed to `self::a` or `Self(x)`.
+bool is_leading_keyword(const Token& t) {
+  return t.kind == TokenKind::Ident && !t.raw && is_keyword(t.str()) && !is_path_keyword(t.str());
 }
 
 bool is_word(const Token& t) { return t.kind == TokenKind::Ident || t.kind == TokenKind::Literal; }
@@ -68,7 +67,7 @@ bool blank_between(const Token& a, const Token& b, bool a_ends_path_sep) {
         return false;
       case ':':
         // `impl ::path`, but `a::b` and `name: T`
-        return b.spacing == Spacing::Joint && (is_keyword(a) || a.kind == TokenKind::Close);
+        return b.spacing == Spacing::Joint && (is_leading_keyword(a) || a.kind == TokenKind::Close);
       case '!':
         return a.kind != TokenKind::Ident;
       default:
@@ -77,7 +76,7 @@ bool blank_between(const Token& a, const Token& b, bool a_ends_path_sep) {
   }
   if (b.kind == TokenKind::Open && b.delim != Delimiter::Brace) {
     // calls and attribute arguments: `clone()`, `allow(...)`, `#[...]`
-    return is_keyword(a) || (a.kind != TokenKind::Ident && a.kind != TokenKind::Close);
+    return is_leading_keyword(a) || (a.kind != TokenKind::Ident && a.kind != TokenKind::Close);
   }
   return is_word(a) || a.kind == TokenKind::Close || b.kind == TokenKind::Open || is_word(b);
 }

@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "attr_parsing.hpp"
+#include "attr_parsing/attr_parsing.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/token.hpp"

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "norvane_macros.h"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/token.hpp"
@@ -12,10 +12,10 @@ namespace norvane {
 
 // The derives, numbered as the C ABI numbers them.
 enum class Derive : std::uint8_t {
-  FromRequest = 0,
-  FromRequestParts = 1,
-  TypedPath = 2,
-  FromRef = 3,
+  FromRequest = NVM_DERIVE_FROM_REQUEST,
+  FromRequestParts = NVM_DERIVE_FROM_REQUEST_PARTS,
+  TypedPath = NVM_DERIVE_TYPED_PATH,
+  FromRef = NVM_DERIVE_FROM_REF,
 };
 
 // What a derive's input is parsed as.
@@ -35,15 +35,11 @@ Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander exp
 // Turns an expander's result into output tokens.
 Expansion expand(syntax::Result<syntax::TokenStream> result);
 
-// One derive, end to end.
-Expansion expand_derive(Derive derive, syntax::TokenRange input);
+// One derive of the table in derives.hpp, end to end.
+Expansion run_derive(Derive derive, syntax::TokenRange input);
 
 // Appends `::core::compile_error! { "message" }`: the path and the `!` at the
 // error's first span, the brace group and the literal at its last span.
 void render_error(syntax::TokenStream& out, const syntax::Error& error);
-
-// The errors rendered in a stream, in order: the inverse of `render_error`,
-// for tools and tests that report them.
-std::vector<syntax::Error> rendered_errors(syntax::TokenRange tokens);
 
 }  // namespace norvane

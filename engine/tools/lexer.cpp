@@ -9,7 +9,7 @@
 // the lexer, one arena string each. Line and column of a token start are
 // worked out by one running counter that moves forward over the text, so the
 // whole pass stays linear however long the lines are.
-#include "syntax/lexer.hpp"
+#include "tools/lexer.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +19,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "syntax/lexicon.hpp"
+#include "syntax/literal.hpp"
 
 namespace norvane::syntax {
 namespace {
@@ -71,37 +74,6 @@ constexpr bool is_id_start(char32_t c) {
   return c < 0x110000 && !is_skipped_space(c) && !is_other_space(c);
 }
 constexpr bool is_id_continue(char32_t c) { return is_digit(c) || is_id_start(c); }
-
-// The chars a proc-macro Punct can hold.
-constexpr bool is_punct_char(char c) {
-  switch (c) {
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '|':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?':
-    case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
 
 struct CodePoint {
   char32_t value = kEnd;
@@ -161,24 +133,6 @@ std::size_t find_invalid_utf8(std::string_view s) {
     i += len;
   }
   return kNone;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // A code point as an error message shows it, inside backticks: itself if it

@@ -1,0 +1,63 @@
+// The table of derives: the one list that the dispatch, the C ABI, the
+// command-line expander and the fuzzers read. Each derive's number is its
+// position, as the C header numbers it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "frame.hpp"
+#include "from_ref/from_ref.hpp"
+#include "syntax/error.hpp"
+#include "syntax/quote.hpp"
+
+namespace norvane {
+
+struct DeriveSpec {
+  Derive derive;
+  std::string_view name;  // as written in `#[derive(...)]`
+  ParseTarget target;
+  Expander expander;
+};
+
+namespace derives_detail {
+// The derives whose expanders are still to come parse their input and then
+// say so at the call site.
+template <syntax::FixedString Name>
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an expander takes the item over
+syntax::Result<syntax::TokenStream> not_yet_supported(syntax::Item /*item*/) {
+  return syntax::fail(syntax::Error::at(
+      syntax::kCallSite, "`#[derive(" + std::string(Name.view()) +
+                             ")]` is not supported by this version of norvane-macros"));
+}
+}  // namespace derives_detail
+
+inline constexpr std::array kDerives = {
+    DeriveSpec{Derive::FromRequest, "FromRequest", ParseTarget::AnyItem,
+               derives_detail::not_yet_supported<"FromRequest">},
+    DeriveSpec{Derive::FromRequestParts, "FromRequestParts", ParseTarget::AnyItem,
+               derives_detail::not_yet_supported<"FromRequestParts">},
+    DeriveSpec{Derive::TypedPath, "TypedPath", ParseTarget::StructItem,
+               derives_detail::not_yet_supported<"TypedPath">},
+    DeriveSpec{Derive::FromRef, "FromRef", ParseTarget::StructItem, from_ref::expand},
+};
+
+constexpr bool numbered_by_position() {
+  for (std::size_t i = 0; i < kDerives.size(); ++i) {
+    if (static_cast<std::size_t>(kDerives[i].derive) != i) return false;
+  }
+  return true;
+}
+static_assert(numbered_by_position(), "a derive's number is its position in the table");
+
+// The derive written `name`, or null.
+constexpr const DeriveSpec* find_derive(std::string_view name) {
+  for (const DeriveSpec& d : kDerives) {
+    if (d.name == name) return &d;
+  }
+  return nullptr;
+}
+
+}  // namespace norvane

@@ -1,0 +1,45 @@
+#include "frame.hpp"
+
+#include <utility>
+
+#include "derives.hpp"
+#include "syntax/build.hpp"
+#include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
+
+namespace norvane {
+
+using syntax::Error;
+using syntax::Result;
+using syntax::TokenStream;
+
+void render_error(TokenStream& out, const Error& error) {
+  const TokenStream message = syntax::string_literal(error.message, error.last);
+  syntax::quote<"::core::compile_error!">(out, error.first);
+  TokenStream group;
+  syntax::quote<"{ #message }">(group, error.last, syntax::arg<"message">(message));
+  out.append(group);
+}
+
+Expansion expand(Result<TokenStream> result) {
+  if (!result) {
+    Expansion e{.tokens = {}, .failed = true};
+    render_error(e.tokens, result.error());
+    return e;
+  }
+  return {.tokens = std::move(*result), .failed = false};
+}
+
+Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander expander) {
+  Result<syntax::Item> item = target == ParseTarget::StructItem ? syntax::parse_struct_item(input)
+                                                                : syntax::parse_item(input);
+  if (!item) return expand(syntax::fail(std::move(item.error())));
+  return expand(expander(std::move(*item)));
+}
+
+Expansion run_derive(Derive derive, syntax::TokenRange input) {
+  const DeriveSpec& spec = kDerives.at(static_cast<std::size_t>(derive));
+  return expand_with(input, spec.target, spec.expander);
+}
+
+}  // namespace norvane

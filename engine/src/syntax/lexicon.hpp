@@ -1,0 +1,59 @@
+// The words and characters of Rust's lexical grammar that several stages of
+// the engine share: the keywords and the characters a punctuation token holds.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace norvane::syntax {
+
+// The characters a punctuation token can hold.
+constexpr bool is_punct_char(char c) {
+  for (const char p : std::string_view("=<>!~+-*/%^&|@.,;:#$?'")) {
+    if (c == p) return true;
+  }
+  return false;
+}
+
+// Strict and reserved keywords of the 2018 and later editions, sorted.
+inline constexpr std::array<std::string_view, 52> kKeywords = {
+    "Self",   "_",        "abstract", "as",      "async",    "await", "become", "box",    "break",
+    "const",  "continue", "crate",    "do",      "dyn",      "else",  "enum",   "extern", "false",
+    "final",  "fn",       "for",      "if",      "impl",     "in",    "let",    "loop",   "macro",
+    "match",  "mod",      "move",     "mut",     "override", "priv",  "pub",    "ref",    "return",
+    "self",   "static",   "struct",   "super",   "trait",    "true",  "try",    "type",   "typeof",
+    "unsafe", "unsized",  "use",      "virtual", "where",    "while", "yield",
+};
+
+constexpr bool is_keyword(std::string_view word) {
+  std::size_t lo = 0;
+  std::size_t hi = kKeywords.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (kKeywords[mid] == word) return true;
+    if (kKeywords[mid] < word) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return false;
+}
+
+// The keywords that can stand as a segment of a path (`self::x`, `crate::y`).
+constexpr bool is_path_keyword(std::string_view word) {
+  return word == "self" || word == "Self" || word == "super" || word == "crate";
+}
+
+namespace lexicon_detail {
+constexpr bool sorted() {
+  for (std::size_t i = 1; i < kKeywords.size(); ++i) {
+    if (!(kKeywords[i - 1] < kKeywords[i])) return false;
+  }
+  return true;
+}
+static_assert(sorted(), "is_keyword searches a sorted list");
+}  // namespace lexicon_detail
+
+}  // namespace norvane::syntax

@@ -1,0 +1,159 @@
+#include "syntax/literal.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace norvane::syntax {
+namespace {
+
+// Where the quoted text of a string literal starts and ends, without the
+// quotes and the hashes of a raw string; nullopt for every other literal.
+struct Body {
+  std::string_view text;
+  bool raw;
+};
+
+std::optional<Body> string_body(std::string_view lit) {
+  bool raw = false;
+  std::size_t hashes = 0;
+  std::size_t i = 0;
+  if (i < lit.size() && lit[i] == 'r') {
+    raw = true;
+    ++i;
+    while (i < lit.size() && lit[i] == '#') {
+      ++hashes;
+      ++i;
+    }
+  }
+  if (i >= lit.size() || lit[i] != '"') return std::nullopt;
+  const std::size_t begin = i + 1;
+  // The literal ends with `"` and the hashes: a suffix after them is refused.
+  if (lit.size() < begin + 1 + hashes) return std::nullopt;
+  const std::size_t end = lit.size() - hashes - 1;
+  if (lit[end] != '"') return std::nullopt;
+  for (std::size_t h = end + 1; h < lit.size(); ++h) {
+    if (lit[h] != '#') return std::nullopt;
+  }
+  return Body{lit.substr(begin, end - begin), raw};
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Resolves the escapes of an ordinary string's text; false on a malformed one.
+bool unescape(std::string_view s, std::string& out) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;  // CRLF reads as LF
+      out += s[i];
+      continue;
+    }
+    if (++i == s.size()) return false;
+    switch (s[i]) {
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+      case '\'':
+      case '"':
+        out += s[i];
+        break;
+      case '0':
+        out += '\0';
+        break;
+      case 'x': {
+        if (i + 2 >= s.size()) return false;
+        const int hi = hex_digit(s[i + 1]);
+        const int lo = hex_digit(s[i + 2]);
+        if (hi < 0 || hi > 7 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        break;
+      }
+      case 'u': {
+        if (i + 1 >= s.size() || s[i + 1] != '{') return false;
+        std::uint32_t cp = 0;
+        std::size_t digits = 0;
+        std::size_t j = i + 2;
+        for (; j < s.size() && s[j] != '}'; ++j) {
+          if (s[j] == '_') continue;
+          const int d = hex_digit(s[j]);
+          if (d < 0 || ++digits > 6) return false;
+          cp = cp * 16 + static_cast<std::uint32_t>(d);
+        }
+        if (j == s.size() || digits == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+          return false;
+        }
+        append_utf8(out, cp);
+        i = j;
+        break;
+      }
+      case '\n':
+      case '\r':
+        // A backslash at the end of a line skips the line break and the
+        // blanks that begin the next line.
+        while (i + 1 < s.size() && is_blank(s[i + 1])) ++i;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool is_string_literal(const Token& t) {
+  return t.kind == TokenKind::Literal && string_body(t.str()).has_value();
+}
+
+Result<std::string> string_literal_value(const Token& t) {
+  const std::optional<Body> body =
+      t.kind == TokenKind::Literal ? string_body(t.str()) : std::nullopt;
+  std::string out;
+  if (body && body->raw) {
+    for (std::size_t i = 0; i < body->text.size(); ++i) {
+      if (body->text[i] == '\r' && i + 1 < body->text.size() && body->text[i + 1] == '\n') continue;
+      out += body->text[i];
+    }
+    return out;
+  }
+  if (!body || !unescape(body->text, out)) {
+    return fail(Error::at(t.span, "expected string literal"));
+  }
+  return out;
+}
+
+}  // namespace norvane::syntax

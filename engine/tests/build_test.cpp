@@ -1,0 +1,97 @@
+#include "syntax/build.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+#include "syntax/literal.hpp"
+#include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
+
+namespace {
+
+using namespace norvane::syntax;
+using norvane::testing::Source;
+
+TEST(Build, MemberNamesAFieldByItsNameOrItsPosition) {
+  const Source named("struct S { a: A, r#b: B }");
+  const Source tuple("struct S(A, #[x] pub B);");
+  auto n = parse_struct_item(named.all());
+  auto t = parse_struct_item(tuple.all());
+  ASSERT_TRUE(n && t);
+  const TokenStream a = member(n->fields.fields[0], 0);
+  const TokenStream b = member(n->fields.fields[1], 1);
+  const TokenStream one = member(t->fields.fields[1], 1);
+  EXPECT_EQ(to_string(a) + " " + to_string(b) + " " + to_string(one), "a r#b 1");
+  EXPECT_EQ(named.at(b[0].span), "1:18");
+  EXPECT_EQ(tuple.at(one[0].span), "1:13");  // the field's first token, its attribute
+}
+
+TEST(Build, SeparatedPutsTheSeparatorBetweenItemsOnly) {
+  const std::vector<TokenStream> none;
+  const std::vector<TokenStream> three = {quoted<"a">(1), quoted<"b<c>">(2), quoted<"d">(3)};
+  EXPECT_EQ(to_string(separated(none, ',', 0)), "");
+  EXPECT_EQ(to_string(separated({three.data(), 1}, ',', 0)), "a");
+  const TokenStream list = separated(three, '+', 7);
+  EXPECT_EQ(to_string(list), "a + b<c> + d");
+  EXPECT_EQ(list[1].span, 7U);
+}
+
+TEST(Build, SplitsGenericsForAnImplementation) {
+  struct Case {
+    const char* item;
+    const char* params;
+    const char* args;
+    const char* predicates;
+  };
+  const Case cases[] = {
+      {"struct S;", "", "", ""},
+      {"struct S<'a, 'b: 'a, T: Clone + 'a = u8, const N: usize = 3>(T) where T: Copy;",
+       "'a, 'b: 'a, T: Clone + 'a, const N: usize", "'a, 'b, T, N", "T: Copy"},
+      {"struct S<#[cfg(x)] T>(T);", "#[cfg(x)] T", "T", ""},
+  };
+  for (const Case& c : cases) {
+    const Source src(c.item);
+    auto item = parse_struct_item(src.all());
+    ASSERT_TRUE(item) << c.item;
+    const ImplGenerics g = split_for_impl(item->generics);
+    EXPECT_EQ(to_string(g.params), c.params) << c.item;
+    EXPECT_EQ(to_string(g.args), c.args) << c.item;
+    EXPECT_EQ(to_string(g.predicates), c.predicates) << c.item;
+  }
+}
+
+TEST(Literal, StringValuesResolveEveryEscapeAndTakeRawStringsAsTheyAre) {
+  struct Case {
+    const char* literal;
+    std::string value;
+  };
+  const Case cases[] = {
+      {R"("/users/:id")", "/users/:id"},
+      {R"("a\nb\r\t\\\0\'\"")", std::string("a\nb\r\t\\\0'\"", 9)},
+      {R"("\x41\x7f\u{e9}\u{1F600}\u{1_0}")", "A\x7f\xc3\xa9\xf0\x9f\x98\x80\x10"},
+      {"\"a\\\n   b\"", "ab"},
+      {R"(r"\n{x}")", "\\n{x}"},
+      {R"##(r#"say "hi""#)##", "say \"hi\""},
+      {"\"\"", ""},
+  };
+  for (const Case& c : cases) {
+    const Source src(c.literal);
+    ASSERT_EQ(src.tokens.size(), 1U) << c.literal;
+    EXPECT_TRUE(is_string_literal(src.tokens[0])) << c.literal;
+    auto v = string_literal_value(src.tokens[0]);
+    ASSERT_TRUE(v) << c.literal;
+    EXPECT_EQ(*v, c.value) << c.literal;
+  }
+  for (const char* other : {R"(b"x")", "'x'", "1", R"("x"suffix)", R"(c"x")", "x"}) {
+    const Source src(other);
+    EXPECT_FALSE(is_string_literal(src.tokens[0])) << other;
+    auto v = string_literal_value(src.tokens[0]);
+    ASSERT_FALSE(v) << other;
+    EXPECT_EQ(src.error(v.error()), "1:1 expected string literal") << other;
+  }
+}
+
+}  // namespace
