@@ -330,3 +330,60 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
     }
     Ok(trees.into_iter().collect())
 }
+
+#[cfg(test)]
+mod tests {
+    //! The constants above restate the C header; these checks fail when the
+    //! two drift apart.
+
+    use super::*;
+
+    const HEADER: &str = include_str!("../engine/include/norvane_macros.h");
+
+    /// The value the header gives `name`, as `#define NAME v` or `NAME = v,`.
+    fn header_value(name: &str) -> u32 {
+        for line in HEADER.lines() {
+            let line = line.trim();
+            let rest = line
+                .strip_prefix("#define ")
+                .and_then(|l| l.strip_prefix(name))
+                .or_else(|| line.strip_prefix(name).and_then(|l| l.trim_start().strip_prefix('=')));
+            let Some(rest) = rest else { continue };
+            let value = rest.trim().trim_end_matches(',');
+            if value.is_empty() || !(value.starts_with(|c: char| c.is_ascii_digit())) {
+                continue;
+            }
+            return match value.strip_prefix("0x") {
+                Some(hex) => u32::from_str_radix(hex, 16),
+                None => value.parse(),
+            }
+            .unwrap_or_else(|_| panic!("{name} = {value:?} in the header"));
+        }
+        panic!("the header does not define {name}")
+    }
+
+    #[test]
+    fn constants_match_the_c_header() {
+        let constants = [
+            ("NVM_WIRE_VERSION", u32::from(WIRE_VERSION)),
+            ("NVM_TAG_IDENT", u32::from(TAG_IDENT)),
+            ("NVM_TAG_PUNCT", u32::from(TAG_PUNCT)),
+            ("NVM_TAG_LITERAL", u32::from(TAG_LITERAL)),
+            ("NVM_TAG_GROUP", u32::from(TAG_GROUP)),
+            ("NVM_TAG_GROUP_END", u32::from(TAG_GROUP_END)),
+            ("NVM_STATUS_OK", STATUS_OK),
+            ("NVM_STATUS_COMPILE_ERROR", STATUS_COMPILE_ERROR),
+            ("NVM_STATUS_INTERNAL_ERROR", STATUS_INTERNAL_ERROR),
+            ("NVM_DERIVE_FROM_REQUEST", Derive::FromRequest as u32),
+            ("NVM_DERIVE_FROM_REQUEST_PARTS", Derive::FromRequestParts as u32),
+            ("NVM_DERIVE_TYPED_PATH", Derive::TypedPath as u32),
+            ("NVM_DERIVE_FROM_REF", Derive::FromRef as u32),
+        ];
+        for (name, value) in constants {
+            assert_eq!(header_value(name), value, "{name}");
+        }
+        // Every derive of the header has its Rust twin.
+        let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count();
+        assert_eq!(derives, 4, "a derive was added to the header but not to `Derive`");
+    }
+}

@@ -267,3 +267,52 @@ fn derive_inside_a_function_body() {
     let State(config) = extract::<State<Config>, _>(&LocalTuple(Config { port: 9 }));
     assert_eq!(config.port, 9);
 }
+
+// A state whose reference fields come in every shape the copy must see
+// through: in parentheses, in a tuple struct, and handed in by a macro as a
+// `$t:ty` fragment (an invisible group). Each comes back as the very
+// reference stored, never as a clone of what it points to.
+macro_rules! state_with_field_of {
+    ($t:ty) => {
+        #[derive(FromRef)]
+        pub struct FromMacro {
+            pub value: $t,
+        }
+    };
+}
+state_with_field_of!(&'static Config);
+
+mod parenthesised {
+    // The parentheses are the point here, not a style to lint; the derive's
+    // implementation lands in this module too.
+    #![allow(unused_parens)]
+
+    use norvane_macros::FromRef;
+
+    #[derive(FromRef)]
+    pub struct Parenthesised {
+        pub value: (&'static [u16]),
+    }
+}
+use parenthesised::Parenthesised;
+
+#[derive(FromRef)]
+pub struct TupleOfReferences(pub &'static Config, #[from_ref(skip)] pub NotClone);
+
+static CONFIG: Config = Config { port: 7 };
+static PORTS: [u16; 2] = [80, 443];
+
+#[test]
+fn reference_fields_hand_back_the_stored_reference() {
+    let from_macro = FromMacro { value: &CONFIG };
+    let got: &'static Config = FromRef::from_ref(&from_macro);
+    assert!(core::ptr::eq(got, &CONFIG));
+
+    let parenthesised = Parenthesised { value: &PORTS };
+    let got: &'static [u16] = FromRef::from_ref(&parenthesised);
+    assert!(core::ptr::eq(got, &PORTS[..]));
+
+    let tuple = TupleOfReferences(&CONFIG, NotClone);
+    let got: &'static Config = FromRef::from_ref(&tuple);
+    assert!(core::ptr::eq(got, &CONFIG));
+}
