@@ -10,6 +10,7 @@
 
 #include "frame.hpp"
 #include "from_ref/from_ref.hpp"
+#include "from_request/from_request.hpp"
 #include "syntax/error.hpp"
 #include "syntax/quote.hpp"
 
@@ -36,9 +37,9 @@ syntax::Result<syntax::TokenStream> not_yet_supported(syntax::Item /*item*/) {
 
 inline constexpr std::array kDerives = {
     DeriveSpec{Derive::FromRequest, "FromRequest", ParseTarget::AnyItem,
-               derives_detail::not_yet_supported<"FromRequest">},
+               from_request::expand_as<from_request::Trait::FromRequest>},
     DeriveSpec{Derive::FromRequestParts, "FromRequestParts", ParseTarget::AnyItem,
-               derives_detail::not_yet_supported<"FromRequestParts">},
+               from_request::expand_as<from_request::Trait::FromRequestParts>},
     DeriveSpec{Derive::TypedPath, "TypedPath", ParseTarget::StructItem,
                derives_detail::not_yet_supported<"TypedPath">},
     DeriveSpec{Derive::FromRef, "FromRef", ParseTarget::StructItem, from_ref::expand},

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "norvane_macros.h"
 #include "syntax/ast.hpp"
@@ -41,5 +43,10 @@ Expansion run_derive(Derive derive, syntax::TokenRange input);
 // Appends `::core::compile_error! { "message" }`: the path and the `!` at the
 // error's first span, the brace group and the literal at its last span.
 void render_error(syntax::TokenStream& out, const syntax::Error& error);
+
+// The `T` of every type written `State<T>` (the last path segment `State`
+// with exactly one argument, a type), in order; every other type gives
+// nothing. The request-extractor derives find their state type so.
+std::vector<syntax::Type> infer_state_types(std::span<const syntax::Type> types);
 
 }  // namespace norvane

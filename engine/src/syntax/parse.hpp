@@ -152,6 +152,10 @@ Result<Item> parse_struct_item(TokenRange input, SpanId scope = kCallSite);
 // The structure of a path type, read from its tokens; nullopt for every other
 // type form and for qualified paths (`<T as Trait>::X`).
 std::optional<Path> type_path(const Type& ty);
+// For a path type whose last segment is `name` with exactly `count`
+// angle-bracketed arguments (`Option<T>`, `a::Result<T, E>`): the first
+// argument, when it is a type.
+std::optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count);
 // The type inside the parentheses and invisible groups around it: `((&T))`
 // gives `&T`; any other type is itself.
 Type peel_type(const Type& ty);

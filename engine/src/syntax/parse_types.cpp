@@ -617,6 +617,17 @@ std::optional<Path> type_path(const Type& ty) {
   return std::move(*path);
 }
 
+std::optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count) {
+  const std::optional<Path> path = type_path(ty);
+  if (!path || path->segments.empty()) return std::nullopt;
+  const PathSegment& last = path->segments.back();
+  if (!last.ident.is(name) || last.args_kind != PathSegment::Args::Angle ||
+      last.args.size() != count || last.args.front().kind != GenericArg::Kind::Type) {
+    return std::nullopt;
+  }
+  return last.args.front().type;
+}
+
 Type peel_type(const Type& ty) {
   Type t = ty;
   for (;;) {

@@ -1,0 +1,74 @@
+#include "from_request/attr.hpp"
+
+#include <utility>
+
+namespace norvane::from_request {
+
+using attr_parsing::AttrInput;
+using attr_parsing::combine_attribute;
+using attr_parsing::parse_parenthesized_attribute;
+using attr_parsing::skip_comma;
+using syntax::Result;
+
+Result<ContainerAttrs> ContainerAttrs::parse(AttrInput& in) {
+  ContainerAttrs attrs;
+  while (!in.parser.eof()) {
+    syntax::Lookahead la(in.parser);
+    Result<void> entry;
+    if (kw::via::peek(la)) {
+      entry = parse_parenthesized_attribute(in, attrs.via);
+    } else if (kw::rejection::peek(la)) {
+      entry = parse_parenthesized_attribute(in, attrs.rejection);
+    } else if (kw::state::peek(la)) {
+      entry = parse_parenthesized_attribute(in, attrs.state);
+    } else {
+      return syntax::fail(la.error());
+    }
+    if (!entry) return syntax::fail(std::move(entry.error()));
+    skip_comma(in.parser);
+  }
+  return attrs;
+}
+
+Result<ContainerAttrs> ContainerAttrs::combine(ContainerAttrs merged, ContainerAttrs next) {
+  if (auto r = combine_attribute(merged.via, std::move(next.via)); !r) {
+    return syntax::fail(std::move(r.error()));
+  }
+  if (auto r = combine_attribute(merged.rejection, std::move(next.rejection)); !r) {
+    return syntax::fail(std::move(r.error()));
+  }
+  if (auto r = combine_attribute(merged.state, std::move(next.state)); !r) {
+    return syntax::fail(std::move(r.error()));
+  }
+  return merged;
+}
+
+Result<FieldAttrs> FieldAttrs::parse(AttrInput& in) {
+  FieldAttrs attrs;
+  while (!in.parser.eof()) {
+    syntax::Lookahead la(in.parser);
+    if (!kw::via::peek(la)) return syntax::fail(la.error());
+    if (auto r = parse_parenthesized_attribute(in, attrs.via); !r) {
+      return syntax::fail(std::move(r.error()));
+    }
+    skip_comma(in.parser);
+  }
+  return attrs;
+}
+
+Result<FieldAttrs> FieldAttrs::combine(FieldAttrs merged, FieldAttrs next) {
+  if (auto r = combine_attribute(merged.via, std::move(next.via)); !r) {
+    return syntax::fail(std::move(r.error()));
+  }
+  return merged;
+}
+
+Result<ContainerAttrs> container_attrs(const std::vector<syntax::Attribute>& attrs) {
+  return attr_parsing::parse_attrs<ContainerAttrs>("from_request", attrs);
+}
+
+Result<FieldAttrs> field_attrs(const std::vector<syntax::Attribute>& attrs) {
+  return attr_parsing::parse_attrs<FieldAttrs>("from_request", attrs);
+}
+
+}  // namespace norvane::from_request

@@ -1,0 +1,41 @@
+// The `#[from_request(...)]` attributes of the request-extractor derives: the
+// record of the container (the struct or enum that derives) and the record
+// of a field, a variant or a field inside a variant.
+#pragma once
+
+#include "attr_parsing/attr_parsing.hpp"
+#include "syntax/ast.hpp"
+#include "syntax/error.hpp"
+
+namespace norvane::from_request {
+
+namespace kw {
+NVM_CUSTOM_KEYWORD(via);
+NVM_CUSTOM_KEYWORD(rejection);
+NVM_CUSTOM_KEYWORD(state);
+}  // namespace kw
+
+// On the container: `via(path)`, `rejection(path)`, `state(type)`, in any
+// order, separated by commas or by nothing.
+struct ContainerAttrs {
+  attr_parsing::Entry<kw::via, syntax::Path> via;
+  attr_parsing::Entry<kw::rejection, syntax::Path> rejection;
+  attr_parsing::Entry<kw::state, syntax::Type> state;
+
+  static syntax::Result<ContainerAttrs> parse(attr_parsing::AttrInput& in);
+  static syntax::Result<ContainerAttrs> combine(ContainerAttrs merged, ContainerAttrs next);
+};
+
+// On a field, a variant or a field inside a variant: `via(path)` alone.
+struct FieldAttrs {
+  attr_parsing::Entry<kw::via, syntax::Path> via;
+
+  static syntax::Result<FieldAttrs> parse(attr_parsing::AttrInput& in);
+  static syntax::Result<FieldAttrs> combine(FieldAttrs merged, FieldAttrs next);
+};
+
+// Every `from_request` attribute of one element, read and merged.
+syntax::Result<ContainerAttrs> container_attrs(const std::vector<syntax::Attribute>& attrs);
+syntax::Result<FieldAttrs> field_attrs(const std::vector<syntax::Attribute>& attrs);
+
+}  // namespace norvane::from_request

@@ -1,0 +1,344 @@
+#include "from_request/from_request.hpp"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+#include "syntax/parse.hpp"
+
+namespace {
+
+using norvane::Derive;
+using norvane::from_request::State;
+using norvane::testing::Diag;
+using norvane::testing::expand_source;
+using norvane::testing::Source;
+using norvane::testing::where;
+
+// One input, and the one error its derive must report.
+struct DiagCase {
+  Derive derive;
+  const char* input;
+  Diag diag;
+};
+
+void expect_one_diag(std::span<const DiagCase> cases) {
+  for (const auto& c : cases) {
+    const auto x = expand_source(c.derive, c.input);
+    EXPECT_EQ(x.diags(), std::vector<Diag>{c.diag}) << c.input;
+  }
+}
+
+norvane::syntax::Item parse(const Source& src) {
+  auto item = norvane::syntax::parse_item(src.all());
+  EXPECT_TRUE(item.has_value());
+  return *item;
+}
+
+std::string describe(const State& s) {
+  switch (s.kind()) {
+    case State::Kind::Custom:
+      return "Custom(" + norvane::syntax::to_string(s.print()) + ")";
+    case State::Kind::Generic:
+      return "Generic(" + norvane::syntax::to_string(s.print()) + ")";
+    case State::Kind::Ambiguous:
+      return "Ambiguous";
+  }
+  return "?";
+}
+
+TEST(FromRequest, ResolvesTheStateType) {
+  struct Case {
+    const char* input;
+    const char* state;
+  };
+  const Case cases[] = {
+      {"struct S { a: State<App>, b: State<App> }", "Custom(App)"},
+      {"struct S { a: State<A>, b: State<B> }", "Ambiguous"},
+      {"struct S { a: State<App>, b: self::State<self::App> }", "Ambiguous"},
+      {"struct S { a: State<A>, #[from_request(via(State))] b: B }", "Ambiguous"},
+      {"struct S { #[from_request(via(State))] b: B, c: norvane::extract::State<B> }", "Custom(B)"},
+      {"#[from_request(state(App))] struct S { a: State<A>, b: State<B> }", "Custom(App)"},
+      {"struct S { a: u8, b: &State<A>, c: Option<State<A>>, d: State, e: State<A, B> }",
+       "Generic(S)"},
+      {"struct S(State<'a>, State<N = 3>, State<Vec<u8> >);", "Custom(Vec<u8>)"},
+      {"struct S { a: State<Vec<u8>>, b: State<Vec<u8> > }", "Custom(Vec<u8>)"},
+      {"struct S { a: State<(@ App @)>, b: State<App> }", "Custom(App)"},
+      {"#[from_request(via(State))] struct App { a: State<App> }", "Custom(App)"},
+      {"#[from_request(via(extract::State))] struct App;", "Custom(App)"},
+      {"#[from_request(via(state))] struct App;", "Generic(S)"},
+      // A field attribute that cannot be read says nothing about the state.
+      {"struct S { #[from_request(nonsense)] a: A, b: State<B> }", "Custom(B)"},
+      {"struct S;", "Generic(S)"},
+  };
+  for (const auto& c : cases) {
+    const Source src(c.input);
+    const auto item = parse(src);
+    const auto attrs = norvane::from_request::container_attrs(item.attrs);
+    ASSERT_TRUE(attrs.has_value()) << c.input;
+    EXPECT_EQ(describe(norvane::from_request::struct_state(*attrs, item.ident, item.fields)),
+              c.state)
+        << c.input;
+  }
+}
+
+TEST(FromRequest, ResolvesAnEnumsStateFromItsAttributeAlone) {
+  struct Case {
+    const char* input;
+    const char* state;
+  };
+  const Case cases[] = {
+      {"#[from_request(via(State))] enum E { A(State<X>) }", "Custom(E)"},
+      {"#[from_request(via(Json))] enum E { A(State<X>) }", "Generic(S)"},
+      {"#[from_request(via(State), state(X))] enum E {}", "Custom(X)"},
+  };
+  for (const auto& c : cases) {
+    const Source src(c.input);
+    const auto item = parse(src);
+    const auto attrs = norvane::from_request::container_attrs(item.attrs);
+    ASSERT_TRUE(attrs.has_value()) << c.input;
+    EXPECT_EQ(describe(norvane::from_request::enum_state(*attrs, item.ident)), c.state) << c.input;
+  }
+}
+
+TEST(FromRequest, TellsOptionalAndFallibleFieldsByTheirLastSegment) {
+  struct Case {
+    const char* type;
+    bool optional;
+    bool fallible;
+  };
+  const Case cases[] = {
+      {"Option<Query<P>>", true, false}, {"std::option::Option<T>", true, false},
+      {"other::Option<T>", true, false}, {"Option<'a>", false, false},
+      {"Option<T, U>", false, false},    {"Option", false, false},
+      {"&Option<T>", false, false},      {"Result<Json<T>, E>", false, true},
+      {"io::Result<T>", false, false},   {"Result<'a, E>", false, false},
+      {"(@ Option<T> @)", true, false},
+  };
+  for (const auto& c : cases) {
+    const Source src(std::string("struct S { f: ") + c.type + " }");
+    const auto item = parse(src);
+    const auto& ty = item.fields.fields.at(0).ty;
+    EXPECT_EQ(norvane::from_request::peel_option(ty).has_value(), c.optional) << c.type;
+    EXPECT_EQ(norvane::from_request::peel_result_ok(ty).has_value(), c.fallible) << c.type;
+  }
+}
+
+// The container's keys may come in any order, with or without commas.
+TEST(FromRequest, ReadsTheContainerKeysInAnyOrder) {
+  const char* spellings[] = {
+      "#[from_request(via(Json), rejection(R), state(App))]",
+      "#[from_request(state(App) rejection(R) via(Json))]",
+      "#[from_request(rejection(R),)] #[from_request()] #[from_request(via(Json), state(App),)]",
+  };
+  std::string first;
+  for (const char* attrs : spellings) {
+    const auto x = expand_source(Derive::FromRequest, std::string(attrs) + " struct S;");
+    EXPECT_FALSE(x.expansion.failed) << attrs << "\n" << x.text();
+    if (first.empty()) first = x.text();
+    EXPECT_EQ(x.text(), first) << attrs;
+  }
+}
+
+TEST(FromRequest, MergesAttributesKeyByKeyInOrder) {
+  const DiagCase cases[] = {
+      {Derive::FromRequest,
+       "#[from_request(via(A), via(B))]\nstruct S;",
+       {"`via` specified more than once", "1:24", "1:24"}},
+      {Derive::FromRequest,
+       "#[from_request(via(A))]\n#[from_request(via(B))]\nstruct S;",
+       {"`via` specified more than once", "2:16", "2:16"}},
+      // `via` is merged before `state`.
+      {Derive::FromRequest,
+       "#[from_request(state(X), via(A))]\n#[from_request(state(Y), via(B))]\nstruct S;",
+       {"`via` specified more than once", "2:26", "2:26"}},
+      {Derive::FromRequest,
+       "#[from_request(state(X))]\n#[from_request(via(A), state(Y))]\nstruct S;",
+       {"`state` specified more than once", "2:24", "2:24"}},
+      {Derive::FromRequest,
+       "struct S {\n  #[from_request(via(A))]\n  #[from_request(via(B))]\n  a: A,\n}",
+       {"`via` specified more than once", "3:18", "3:18"}},
+      {Derive::FromRequest,
+       "#[from_request(, via(A))]\nstruct S;",
+       {"expected one of: `via`, `rejection`, `state`", "1:16", "1:16"}},
+      {Derive::FromRequest,
+       "#[from_request(via(A), (x))]\nstruct S;",
+       {"expected one of: `via`, `rejection`, `state`", "1:24", "1:24"}},
+  };
+  expect_one_diag(cases);
+}
+
+// Errors about a node span it from its first to its last token (a lifetime
+// is one token to the compiler); a where clause without predicates writes
+// no tokens and so sits at the call site.
+TEST(FromRequest, ErrorsSpanTheWholeNode) {
+  const DiagCase cases[] = {
+      {Derive::FromRequest,
+       "struct S<A,\n B>(A);",
+       {"#[derive(FromRequest)] only supports 0 or 1 generic type parameters", "1:9", "2:3"}},
+      {Derive::FromRequest,
+       "struct S<T>(T) where T: Clone,\n T: Send;",
+       {"#[derive(FromRequest)] doesn't support structs with `where` clauses", "1:16", "2:5"}},
+      {Derive::FromRequestParts,
+       "struct S where;",
+       {"#[derive(FromRequestParts)] doesn't support structs with `where` clauses", "0:0", "0:0"}},
+      {Derive::FromRequest,
+       "struct S<T> {\n  x: T,\n}",
+       {"#[derive(FromRequest)] doesn't support named fields for generic structs. Use a tuple "
+        "struct instead",
+        "1:13", "3:1"}},
+      {Derive::FromRequest,
+       "struct S<T>(\n  T,\n  T);",
+       {"#[derive(FromRequest)] only supports generics on tuple structs that have exactly one "
+        "field",
+        "1:12", "3:4"}},
+      {Derive::FromRequest, "struct S<T>([T; 1]);", {"Expected type path", "1:13", "1:18"}},
+      {Derive::FromRequest,
+       "struct S<T>(::T);",
+       {"#[derive(FromRequest)] only supports generics on tuple structs that have exactly one "
+        "field of the generic type",
+        "1:13", "1:15"}},
+      {Derive::FromRequest,
+       "struct S<'a>(&'a u8);",
+       {"#[derive(FromRequest)] doesn't support structs that are generic over lifetimes", "1:10",
+        "1:10"}},
+      {Derive::FromRequestParts,
+       "enum E<T> { A(T) }",
+       {"`#[derive(FromRequestParts)]` on enums don't support generics", "1:7", "1:9"}},
+      {Derive::FromRequest,
+       "enum E where T: Clone { A }",
+       {"`#[derive(FromRequest)]` on enums don't support generics", "1:8", "1:17"}},
+      {Derive::FromRequest,
+       "#[doc = \"d\"]\nunion U { a: u8 }",
+       {"expected `struct` or `enum`", "1:1", "2:17"}},
+  };
+  expect_one_diag(cases);
+}
+
+// Checks come in a fixed order, and only the first failure is reported.
+TEST(FromRequest, ReportsOnlyTheFirstFailure) {
+  const DiagCase cases[] = {
+      // An ambiguous state reads no field attribute.
+      {Derive::FromRequest,
+       "struct S { a: State<A>, #[from_request(bad)] b: State<B> }",
+       {"can't infer state type, please add `#[from_request(state(MyStateType))]` attribute", "0:0",
+        "0:0"}},
+      {Derive::FromRequest,
+       "struct S {\n  a: A,\n  #[from_request(x)] b: B,\n  #[from_request(y)] c: C,\n}",
+       {"expected `via`", "3:18", "3:18"}},
+      // The last field, which takes the body, is still read in field order.
+      {Derive::FromRequest,
+       "struct S {\n  #[from_request(a)] a: A,\n  #[from_request(b)] b: B,\n}",
+       {"expected `via`", "2:18", "2:18"}},
+      {Derive::FromRequest,
+       "#[from_request(bad)]\nstruct W<T>(T);",
+       {"expected one of: `via`, `rejection`, `state`", "1:16", "1:16"}},
+      {Derive::FromRequest,
+       "#[from_request(rejection(R))]\nstruct W<T>(T);",
+       {"#[derive(FromRequest)] only supports generics when used with #[from_request(via)]", "2:10",
+        "2:10"}},
+      {Derive::FromRequest,
+       "#[from_request(via(J))]\nenum E {\n  #[from_request(via(X))]\n  A(#[from_request(via(Y))] "
+       "u8),\n}",
+       {"`#[from_request(via(...))]` cannot be used on variants", "3:18", "3:18"}},
+      {Derive::FromRequest,
+       "#[from_request(via(J))]\nstruct S(#[from_request(state(X))] u8);",
+       {"expected `via`", "2:25", "2:25"}},
+      {Derive::FromRequestParts,
+       "#[from_request(bad)]\nenum E<T> {}",
+       {"`#[derive(FromRequestParts)]` on enums don't support generics", "2:7", "2:9"}},
+  };
+  expect_one_diag(cases);
+}
+
+// Every token not at `usual`, as "text@LINE:COL".
+std::vector<std::string> off_span(const norvane::testing::Expanded& x, const std::string& usual,
+                                  std::size_t from = 0, std::size_t to = SIZE_MAX) {
+  std::vector<std::string> out;
+  const auto& t = x.expansion.tokens;
+  for (std::size_t i = from; i < t.size() && i < to; ++i) {
+    const std::string w = where(*x.src, t[i].span);
+    if (w != usual) out.push_back(std::string(t[i].str()) + "@" + w);
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+// The index of the first token with this text at or after `from`.
+std::size_t find(const norvane::testing::Expanded& x, std::string_view text, std::size_t from = 0) {
+  const auto& t = x.expansion.tokens;
+  for (std::size_t i = from; i < t.size(); ++i) {
+    if (t[i].str() == text) return i;
+  }
+  return t.size();
+}
+
+// A field's extraction is written at its type, so that the compiler reports
+// a type that is no extractor there; the frame around it is the call site's.
+TEST(FromRequest, WritesEachFieldsExtractionAtItsType) {
+  const auto x = expand_source(Derive::FromRequest,
+                               "struct S {\n"
+                               "  user: User,\n"
+                               "  #[from_request(via(Extension))] config: Config,\n"
+                               "}");
+  ASSERT_FALSE(x.expansion.failed) << x.text();
+  const std::size_t user = find(x, "user");
+  const std::size_t config = find(x, "config");
+  EXPECT_EQ(off_span(x, "0:0", 0, user), std::vector<std::string>{"S@1:8"});
+  std::vector<std::string> into_response;
+  for (const char* t : {":", ":", "norvane", ":", ":", "response", ":", ":", "IntoResponse", ":",
+                        ":", "into_response"})
+    into_response.push_back(std::string(t) + "@0:0");
+  // `user`'s initialiser sits at `User` (2:9) but for its name and the
+  // rejection's conversion.
+  std::vector<std::string> expected = {"user@2:3"};
+  expected.insert(expected.end(), into_response.begin(), into_response.end());
+  EXPECT_EQ(off_span(x, "2:9", user, config), expected);
+  // `config`'s at `Config` (3:43) but for its name, the closure that takes
+  // the `Extension` apart (3:22) and the conversion; then the implementation
+  // closes at the call site.
+  expected = {"config@3:35"};
+  for (const char* t : {"|", "Extension", "(", "inner", ")", "|", "inner"})
+    expected.push_back(std::string(t) + "@3:22");
+  expected.insert(expected.end(), into_response.begin(), into_response.end());
+  for (const char* t : {"}", ")", "}", "}"}) expected.push_back(std::string(t) + "@0:0");
+  EXPECT_EQ(off_span(x, "3:43", config), expected);
+}
+
+// Through another extractor, the implementation is written at the via path,
+// but for the pieces built around it: the marker `M`, the separating commas,
+// `Self` in the bound, the default rejection, the closure's result and the
+// conversion of failures.
+TEST(FromRequest, WritesAWholeStructExtractionAtTheViaPath) {
+  const auto x = expand_source(Derive::FromRequest,
+                               "#[from_request(via(State))]\n"
+                               "struct App;");
+  ASSERT_FALSE(x.expansion.failed) << x.text();
+  EXPECT_EQ(joined(off_span(x, "1:20")),
+            "M@0:0 App@2:8 ,@0:0 M@0:0 App@2:8 Self@0:0 App@2:8 ,@0:0 M@0:0 "
+            ":@0:0 :@0:0 norvane@0:0 :@0:0 :@0:0 response@0:0 :@0:0 :@0:0 Response@0:0 App@2:8 "
+            "value@0:0 :@0:0 :@0:0 norvane@0:0 :@0:0 :@0:0 response@0:0 :@0:0 :@0:0 "
+            "IntoResponse@0:0 :@0:0 :@0:0 into_response@0:0")
+      << x.text();
+}
+
+TEST(FromRequest, WritesAnEnumExtractionAtTheViaPath) {
+  const auto x = expand_source(Derive::FromRequestParts,
+                               "#[from_request(via(Query), rejection(R), state(App))]\n"
+                               "enum E { A }");
+  ASSERT_FALSE(x.expansion.failed) << x.text();
+  EXPECT_EQ(joined(off_span(x, "1:20")),
+            "App@1:48 E@2:6 R@1:38 App@1:48 "
+            ":@0:0 :@0:0 std@0:0 :@0:0 :@0:0 convert@0:0 :@0:0 :@0:0 From@0:0 :@0:0 :@0:0 from@0:0")
+      << x.text();
+}
+
+}  // namespace
