@@ -78,7 +78,9 @@ fn expand(item: TokenStream) -> Result<TokenStream, Error> {
     let mut tokens: Tokens = item.into_iter().collect();
     let header_is = |word: &str| tokens.iter().any(|t| is_ident(t, word));
     let body = match tokens.last() {
-        Some(TokenTree::Group(body)) if body.delimiter() == Delimiter::Brace && (header_is("trait") || header_is("impl")) => {
+        Some(TokenTree::Group(body))
+            if body.delimiter() == Delimiter::Brace && (header_is("trait") || header_is("impl")) =>
+        {
             body.clone()
         }
         _ => return Err(Error::new(Span::call_site(), "`#[async_trait]` goes on a trait or an impl")),
@@ -112,7 +114,9 @@ fn item_len(tokens: &[TokenTree]) -> usize {
         match token {
             TokenTree::Punct(p) if p.as_char() == ';' => break,
             TokenTree::Group(g) if g.delimiter() == Delimiter::Brace && is_fn && angles.depth == 0 => break,
-            TokenTree::Group(g) if g.delimiter() == Delimiter::Brace && is_punct(tokens.get(i.wrapping_sub(2)), '!') => {
+            TokenTree::Group(g)
+                if g.delimiter() == Delimiter::Brace && is_punct(tokens.get(i.wrapping_sub(2)), '!') =>
+            {
                 i += usize::from(is_punct(tokens.get(i), ';'));
                 break;
             }
@@ -194,7 +198,10 @@ impl<'a> AsyncFn<'a> {
     fn parse(item: &'a [TokenTree], fn_at: usize) -> Result<AsyncFn<'a>, Error> {
         let fail = |at: Option<&TokenTree>, what: &str| Error::new(span_of(at), &format!("expected {what}"));
         let prefix = item[..fn_at].iter().filter(|t| !is_ident(t, "async")).cloned().collect();
-        let name = item.get(fn_at + 1).filter(|t| matches!(t, TokenTree::Ident(_))).ok_or(fail(item.get(fn_at + 1), "a name"))?;
+        let name = item
+            .get(fn_at + 1)
+            .filter(|t| matches!(t, TokenTree::Ident(_)))
+            .ok_or(fail(item.get(fn_at + 1), "a name"))?;
         let mut i = fn_at + 2;
         let mut generics: &[TokenTree] = &[];
         if is_punct(item.get(i), '<') {
@@ -222,7 +229,8 @@ impl<'a> AsyncFn<'a> {
             other => return Err(fail(other.first(), "`->`, `where` or a body")),
         };
         let predicates = rest.get(where_at + 1..).unwrap_or(&[]);
-        let params = split_commas(&params.stream().into_iter().collect::<Tokens>()).into_iter().map(<[_]>::to_vec).collect();
+        let params =
+            split_commas(&params.stream().into_iter().collect::<Tokens>()).into_iter().map(<[_]>::to_vec).collect();
         Ok(AsyncFn { prefix, name, generics, params, output, predicates, body })
     }
 
@@ -251,7 +259,11 @@ impl<'a> AsyncFn<'a> {
                 params.extend(quote("#0: #1,", &[binding, ty.clone()]));
                 predicates.extend(quote("#0: '__future,", &[ty]));
                 // A `_` pattern would leave the argument outside the future.
-                let pattern = if matches!(pattern, [t] if is_ident(t, "_")) { arg.clone() } else { pattern.iter().cloned().collect() };
+                let pattern = if matches!(pattern, [t] if is_ident(t, "_")) {
+                    arg.clone()
+                } else {
+                    pattern.iter().cloned().collect()
+                };
                 rebinds.extend(quote("let #0 = #1;", &[pattern, arg]));
             }
         }

@@ -7,6 +7,7 @@
 //! request extractor, through the marker [`ViaParts`].
 
 mod extension;
+mod form;
 mod from_ref;
 mod params;
 mod path;
@@ -15,10 +16,10 @@ pub mod rejection;
 mod state;
 
 pub use extension::Extension;
+pub use form::Form;
 pub use from_ref::FromRef;
 pub use params::{FromParams, Params, ParamsError};
-pub use path::Path;
-pub(crate) use path::RouteCaptures;
+pub use path::{Path, RouteCaptures};
 pub use query::Query;
 pub use state::State;
 
@@ -123,8 +124,7 @@ impl<S: Send + Sync> FromRequest<S> for String {
     type Rejection = StringRejection;
 
     async fn from_request(req: Request<Body>, _state: &S) -> Result<Self, StringRejection> {
-        String::from_utf8(req.into_body().into_bytes()).map_err(|error| StringRejection::InvalidUtf8 {
-            valid_up_to: error.utf8_error().valid_up_to(),
-        })
+        String::from_utf8(req.into_body().into_bytes())
+            .map_err(|error| StringRejection::InvalidUtf8 { valid_up_to: error.utf8_error().valid_up_to() })
     }
 }

@@ -1,6 +1,8 @@
 use core::fmt;
 use core::str::FromStr;
 
+use crate::http::percent::decode_query;
+
 /// Named text values taken from a request, already percent-decoded: the
 /// captures of a route, in template order, or the pairs of a query string,
 /// in the order they came.
@@ -10,6 +12,27 @@ pub struct Params {
 }
 
 impl Params {
+    /// The pairs of a query string or a form body (`a=1&b=x+y`): split at
+    /// `&` into `name=value` pairs (a pair without `=` has an empty value;
+    /// empty pairs are dropped), both sides decoded with `+` as a space.
+    /// Fails with the first pair that is not UTF-8 once decoded.
+    pub fn from_urlencoded(input: &[u8]) -> Result<Params, String> {
+        input
+            .split(|&byte| byte == b'&')
+            .filter(|pair| !pair.is_empty())
+            .map(|pair| {
+                let (name, value) = match pair.iter().position(|&byte| byte == b'=') {
+                    Some(at) => (&pair[..at], &pair[at + 1..]),
+                    None => (pair, &[][..]),
+                };
+                match (decode_query(name), decode_query(value)) {
+                    (Some(name), Some(value)) => Ok((name, value)),
+                    _ => Err(String::from_utf8_lossy(pair).into_owned()),
+                }
+            })
+            .collect()
+    }
+
     /// The first value for `name`.
     pub fn get(&self, name: &str) -> Option<&str> {
         self.pairs.iter().find(|(n, _)| n == name).map(|(_, v)| v.as_str())
@@ -46,7 +69,8 @@ impl Params {
         T: FromStr,
         T::Err: fmt::Display,
     {
-        let (name, value) = self.pairs.get(index).ok_or(ParamsError::Count { expected: index + 1, found: self.len() })?;
+        let (name, value) =
+            self.pairs.get(index).ok_or(ParamsError::Count { expected: index + 1, found: self.len() })?;
         parse_value(name, value)
     }
 
@@ -178,6 +202,16 @@ mod tests {
         ] {
             assert_eq!(u32::from_params(&params(pairs)).unwrap_err().to_string(), error);
         }
+    }
+
+    #[test]
+    fn urlencoded_pairs_are_split_and_decoded() {
+        let params = Params::from_urlencoded(b"a=1&&b&c%3D=x+y%26z&a=2&d==").unwrap();
+        let pairs: Vec<_> = params.iter().collect();
+        assert_eq!(pairs, [("a", "1"), ("b", ""), ("c=", "x y&z"), ("a", "2"), ("d", "=")]);
+        assert_eq!(Params::from_urlencoded(b"").unwrap().len(), 0);
+        assert_eq!(Params::from_urlencoded(b"ok=1&bad=%FF&x=\xff"), Err("bad=%FF".to_owned()));
+        assert_eq!(Params::from_urlencoded(b"raw=\xff"), Err("raw=\u{fffd}".to_owned()));
     }
 
     #[test]

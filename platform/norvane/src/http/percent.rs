@@ -72,16 +72,16 @@ impl fmt::Display for Encoded<'_> {
 
 /// Decodes a path component. `None` when the bytes are not UTF-8.
 pub fn decode(text: &str) -> Option<String> {
-    decode_bytes(text, false)
+    decode_bytes(text.as_bytes(), false)
 }
 
-/// Decodes a query-string component, where `+` also stands for a space.
-pub fn decode_query(text: &str) -> Option<String> {
-    decode_bytes(text, true)
+/// Decodes a component of a query string or of a form body, where `+` also
+/// stands for a space. `None` when the bytes are not UTF-8.
+pub fn decode_query(bytes: &[u8]) -> Option<String> {
+    decode_bytes(bytes, true)
 }
 
-fn decode_bytes(text: &str, plus_is_space: bool) -> Option<String> {
-    let bytes = text.as_bytes();
+fn decode_bytes(bytes: &[u8], plus_is_space: bool) -> Option<String> {
     let mut out = Vec::with_capacity(bytes.len());
     let mut i = 0;
     while i < bytes.len() {
@@ -129,7 +129,7 @@ mod tests {
             ("%FF", None, None),
             ("%C3", None, None),
         ] {
-            assert_eq!((decode(text).as_deref(), decode_query(text).as_deref()), (path, query), "{text:?}");
+            assert_eq!((decode(text).as_deref(), decode_query(text.as_bytes()).as_deref()), (path, query), "{text:?}");
         }
     }
 }
