@@ -77,10 +77,9 @@ type Tokens = Vec<TokenTree>;
 fn expand(item: TokenStream) -> Result<TokenStream, Error> {
     let mut tokens: Tokens = item.into_iter().collect();
     let header_is = |word: &str| tokens.iter().any(|t| is_ident(t, word));
+    let in_trait = header_is("trait");
     let body = match tokens.last() {
-        Some(TokenTree::Group(body))
-            if body.delimiter() == Delimiter::Brace && (header_is("trait") || header_is("impl")) =>
-        {
+        Some(TokenTree::Group(body)) if body.delimiter() == Delimiter::Brace && (in_trait || header_is("impl")) => {
             body.clone()
         }
         _ => return Err(Error::new(Span::call_site(), "`#[async_trait]` goes on a trait or an impl")),
@@ -90,7 +89,7 @@ fn expand(item: TokenStream) -> Result<TokenStream, Error> {
     let mut rest = &items[..];
     while !rest.is_empty() {
         let (item, tail) = rest.split_at(item_len(rest));
-        rewritten.extend(rewrite_item(item)?);
+        rewritten.extend(rewrite_item(item, in_trait)?);
         rest = tail;
     }
     let mut group = Group::new(Delimiter::Brace, rewritten);
@@ -173,12 +172,12 @@ fn split_commas(tokens: &[TokenTree]) -> Vec<&[TokenTree]> {
     pieces
 }
 
-fn rewrite_item(item: &[TokenTree]) -> Result<TokenStream, Error> {
+fn rewrite_item(item: &[TokenTree], in_trait: bool) -> Result<TokenStream, Error> {
     let Some(fn_at) = item.iter().position(|t| is_ident(t, "fn")) else { return Ok(item.iter().cloned().collect()) };
     if !item[..fn_at].iter().any(|t| is_ident(t, "async")) {
         return Ok(item.iter().cloned().collect());
     }
-    AsyncFn::parse(item, fn_at)?.rewrite()
+    AsyncFn::parse(item, fn_at)?.rewrite(in_trait)
 }
 
 /// The pieces of one `async fn`, as written.
@@ -234,9 +233,13 @@ impl<'a> AsyncFn<'a> {
         Ok(AsyncFn { prefix, name, generics, params, output, predicates, body })
     }
 
-    fn rewrite(self) -> Result<TokenStream, Error> {
+    /// The function as one returning a boxed future. `in_trait`: it is a
+    /// trait's, where a body is a default that must be `Send` for every
+    /// implementing type.
+    fn rewrite(self, in_trait: bool) -> Result<TokenStream, Error> {
         let mut lifetimes = Lifetimes::default();
         let mut receiver_lifetime = None;
+        let mut receiver_bound = None;
         let mut params = TokenStream::new();
         let mut rebinds = TokenStream::new();
         let mut predicates = TokenStream::new();
@@ -244,9 +247,12 @@ impl<'a> AsyncFn<'a> {
             let attrs_len = attrs_len(param);
             let (attrs, param) = param.split_at(attrs_len);
             params.extend(attrs.iter().cloned());
-            if let Some((tokens, lifetime)) = receiver(param, &mut lifetimes)? {
-                params.extend(tokens);
-                receiver_lifetime = receiver_lifetime.or(lifetime);
+            if let Some(receiver) = receiver(param, &mut lifetimes)? {
+                params.extend(receiver.tokens);
+                receiver_lifetime = receiver_lifetime.or(receiver.lifetime);
+                // What the future needs of `Self` to be `Send` while it holds
+                // the receiver: known in an impl, to be required in a trait.
+                receiver_bound = Some(if receiver.shared { "Sync" } else { "Send" });
             } else {
                 let colon = type_colon(param).ok_or(Error::new(span_of(param.first()), "expected `pattern: Type`"))?;
                 let (pattern, ty) = (&param[..colon], lifetimes.fill(&param[colon + 1..])?);
@@ -297,6 +303,11 @@ impl<'a> AsyncFn<'a> {
         }
         for name in &lifetimes.fresh {
             own_lifetimes.extend(quote("#0,", &[lifetime(name)]));
+        }
+
+        if let Some(bound) = receiver_bound.filter(|_| in_trait && self.body.is_some()) {
+            let bound = TokenTree::from(Ident::new(bound, Span::call_site()));
+            predicates.extend(quote("Self: ::core::marker::#0,", &[bound.into()]));
         }
 
         let mut where_clause: TokenStream = self.predicates.iter().cloned().collect();
@@ -474,9 +485,19 @@ fn signature_sugar_end(tokens: &[TokenTree], at: usize) -> usize {
 }
 
 /// A receiver (`self`, `mut self`, `&self`, `&'a mut self`, `self: Type`),
-/// rewritten with its lifetime made explicit, and that lifetime if it borrows.
-/// `self` ends the pattern of a receiver and of nothing else.
-fn receiver(param: &[TokenTree], lifetimes: &mut Lifetimes) -> Result<Option<(TokenStream, Option<String>)>, Error> {
+/// as [`receiver`] rewrites it.
+struct Receiver {
+    /// The parameter with its lifetime made explicit.
+    tokens: TokenStream,
+    /// That lifetime, if it borrows.
+    lifetime: Option<String>,
+    /// Whether it is a shared borrow.
+    shared: bool,
+}
+
+/// The receiver that `param` is, if it is one. `self` ends the pattern of a
+/// receiver and of nothing else.
+fn receiver(param: &[TokenTree], lifetimes: &mut Lifetimes) -> Result<Option<Receiver>, Error> {
     let colon = type_colon(param);
     let pattern = &param[..colon.unwrap_or(param.len())];
     if !pattern.last().is_some_and(|t| is_ident(t, "self")) {
@@ -494,7 +515,9 @@ fn receiver(param: &[TokenTree], lifetimes: &mut Lifetimes) -> Result<Option<(To
     };
     let borrow: Tokens = borrow.into_iter().collect();
     let lifetime = if is_punct(borrow.first(), '&') { lifetime_at(&borrow, 1) } else { None };
-    Ok(Some((tokens, lifetime)))
+    let after_lifetime = if lifetime.is_some() { 3 } else { 1 };
+    let shared = is_punct(borrow.first(), '&') && !borrow.get(after_lifetime).is_some_and(|t| is_ident(t, "mut"));
+    Ok(Some(Receiver { tokens, lifetime, shared }))
 }
 
 /// The `:` between a parameter's pattern and its type: the first colon that
