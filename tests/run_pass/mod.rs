@@ -26,6 +26,7 @@ macro_rules! has_from_ref {
 
 mod debug_attrs;
 mod from_ref;
+mod from_request;
 mod hostile;
 
 pub(crate) struct Probe<T, S>(pub(crate) PhantomData<fn() -> (T, S)>);
