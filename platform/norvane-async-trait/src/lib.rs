@@ -13,13 +13,15 @@
 //! ```text
 //! fn from_request_parts<'__ref0, '__ref1, '__future>(parts: &'__ref0 mut Parts, state: &'__ref1 S)
 //!     -> Pin<Box<dyn Future<Output = Result<Self, Self::Rejection>> + Send + '__future>>
-//! where '__ref0: '__future, '__ref1: '__future,
-//!     &'__ref0 mut Parts: '__future, &'__ref1 S: '__future, Self: '__future;
+//! where &'__ref0 mut Parts: '__future, &'__ref1 S: '__future,
+//!     '__ref0: '__future, '__ref1: '__future, Self: '__future;
 //! ```
 //!
 //! and a body, if there is one, becomes `Box::pin(async move { ... })` after
 //! the parameters are moved into the future. Trait and impl are rewritten
-//! alike, so their signatures keep matching.
+//! alike, so their signatures keep matching; a default body in a trait also
+//! requires `Self: Sync` (or `Send`, for `&mut self` and `self`), since its
+//! future holds the receiver whatever the implementing type.
 //!
 //! A caller of such a function gets a future whose type is spelled out in the
 //! signature. That matters when the implementing type is left to inference

@@ -14,6 +14,7 @@ trait Stored: Send + Sync {
     fn clone_box(&self) -> Box<dyn Stored>;
     fn as_any(&self) -> &dyn Any;
     fn as_any_mut(&mut self) -> &mut dyn Any;
+    fn into_any(self: Box<Self>) -> Box<dyn Any>;
 }
 
 impl<T: Clone + Send + Sync + 'static> Stored for T {
@@ -26,6 +27,10 @@ impl<T: Clone + Send + Sync + 'static> Stored for T {
     }
 
     fn as_any_mut(&mut self) -> &mut dyn Any {
+        self
+    }
+
+    fn into_any(self: Box<Self>) -> Box<dyn Any> {
         self
     }
 }
@@ -54,10 +59,9 @@ impl Extensions {
     }
 
     /// Takes the value of type `T` out.
-    pub fn remove<T: Clone + 'static>(&mut self) -> Option<T> {
-        let value = self.get::<T>().cloned();
-        self.map.remove(&TypeId::of::<T>());
-        value
+    pub fn remove<T: 'static>(&mut self) -> Option<T> {
+        let stored = self.map.remove(&TypeId::of::<T>())?;
+        stored.into_any().downcast().ok().map(|value| *value)
     }
 
     /// The number of values.
