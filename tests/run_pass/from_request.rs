@@ -330,3 +330,21 @@ fn an_enum_comes_through_another_extractor() {
     assert_eq!(vote("application/x-www-form-urlencoded"), Ok(Vote::Yes));
     assert!(matches!(vote("text/plain"), Err(ApiError::BadForm(_))));
 }
+
+/// Without head fields the request parameter, declared `mut` so that head
+/// fields can take it apart, is never changed; that must not warn.
+#[derive(FromRequest, Debug, PartialEq)]
+struct Nothing;
+
+#[derive(FromRequest, Debug, PartialEq)]
+struct OnlyBody {
+    body: String,
+}
+
+#[test]
+fn a_struct_without_head_fields_takes_the_request_as_it_is() {
+    assert_eq!(run::<Nothing, _, _>(request("/", None, b"\xFF"), &()), Ok(Nothing));
+    assert_eq!(run::<OnlyBody, _, _>(request("/", None, b"text"), &()), Ok(OnlyBody { body: "text".into() }));
+    let refused = run::<OnlyBody, _, _>(request("/", None, b"\xFF"), &()).unwrap_err();
+    assert_eq!(answer(refused).0, 400);
+}
