@@ -1,12 +1,78 @@
-//! Derive macros of the norvane web framework.
+//! Derive macros of the norvane web framework: `FromRequest` and
+//! `FromRequestParts` make a struct or an enum a request extractor,
+//! `TypedPath` ties a struct to a route path, and `FromRef` hands out the
+//! fields of an application-state struct; `debug_handler` and
+//! `debug_middleware` mark functions and leave them as they are.
 //!
-//! The macros are used through the `norvane` crate, which re-exports them.
-//! Every derive hands its input to the C++ engine built with this crate and
-//! returns what the engine makes of it: the implementation, or a compile
-//! error that points at the offending tokens.
+//! Each derive hands its input to a C++ engine that `build.rs` compiles into
+//! this crate, and returns what the engine makes of it: the implementation,
+//! or a compile error at the offending tokens. The crate has no Rust
+//! dependencies; building it needs a C++23 compiler (GCC 12 or later) and
+//! `ar`. Every message a derive can report is explained, with its cause and
+//! its fix, in `docs/ERRORS.md`, which ships with the package.
 //!
-//! Setting the environment variable `NORVANE_MACROS_DEBUG` (to any value)
-//! while compiling prints each successful expansion to standard error.
+//! # Dependencies of a service
+//!
+//! The generated code names the framework by absolute paths
+//! (`::norvane::extract::FromRef`, `::norvane::async_trait`, ...), so a crate
+//! that derives depends on `norvane` as well as on this crate:
+//!
+//! ```toml
+//! [dependencies]
+//! norvane = "..."
+//! norvane-macros = "..."
+//! ```
+//!
+//! ```rust
+//! use norvane::extract::{FromRef, State};
+//! use norvane_macros::FromRef;
+//!
+//! #[derive(Clone)]
+//! struct Config {
+//!     greeting: String,
+//! }
+//!
+//! #[derive(FromRef)]
+//! struct AppState {
+//!     config: Config,
+//! }
+//!
+//! // A handler that needs only the configuration.
+//! async fn hello(State(config): State<Config>) -> String {
+//!     config.greeting
+//! }
+//!
+//! let state = AppState { config: Config { greeting: "hello".to_owned() } };
+//! let reply = norvane::rt::block_on(hello(State(Config::from_ref(&state))));
+//! assert_eq!(reply, "hello");
+//! ```
+//!
+//! # Seeing what a derive writes
+//!
+//! While the environment variable `NORVANE_MACROS_DEBUG` is set (to any
+//! value, the empty one included), every derive that succeeds prints the code
+//! it writes to standard error, followed by a line feed; a derive that fails
+//! prints nothing. The variable is read when the derive runs, that is while
+//! the crate that derives compiles, so the crate must be rebuilt for the
+//! echo to appear: cargo does not recompile a crate because the variable
+//! changed.
+//!
+//! ```sh
+//! touch src/main.rs && NORVANE_MACROS_DEBUG= cargo build
+//! ```
+//!
+//! The command-line expander of this repository does the same for a file,
+//! without building anything: it expands every struct, enum or union of the
+//! file whose `#[derive(...)]` names one of these derives, and prints the
+//! generated code, or each error as `FILE:LINE:COL: error: MESSAGE`.
+//!
+//! ```sh
+//! cmake --preset dev && cmake --build --preset dev --target norvane-expand
+//! build/dev/engine/norvane-expand src/state.rs
+//! ```
+//!
+//! The pages of the macros show what each writes for a small example, taken
+//! from that output and laid out on lines.
 
 use proc_macro::TokenStream;
 
@@ -33,15 +99,62 @@ pub fn derive_from_request_parts(input: TokenStream) -> TokenStream {
     bridge::expand(Derive::FromRequestParts, input)
 }
 
-/// Marks a handler function. The function is returned unchanged and any
-/// arguments are ignored, so the attribute can stay in place in every build.
+/// Marks a handler function, and returns it exactly as written.
+///
+/// The attribute checks nothing and writes nothing: its arguments, if any,
+/// are ignored without being read (so `#[debug_handler(state = AppState)]`
+/// and malformed arguments alike are accepted), and the item it is put on,
+/// a function or anything else, comes back token for token. It can
+/// therefore stay on a handler in every build.
+///
+/// ```rust
+/// use norvane::extract::{FromRef, State};
+/// use norvane_macros::{debug_handler, FromRef};
+///
+/// #[derive(Clone)]
+/// struct Config {
+///     port: u16,
+/// }
+///
+/// #[derive(FromRef)]
+/// struct AppState {
+///     config: Config,
+/// }
+///
+/// #[debug_handler(state = AppState)]
+/// async fn port(State(config): State<Config>) -> String {
+///     format!("port {}", config.port)
+/// }
+///
+/// let state = AppState { config: Config { port: 8080 } };
+/// let reply = norvane::rt::block_on(port(State(Config::from_ref(&state))));
+/// assert_eq!(reply, "port 8080");
+/// ```
 #[proc_macro_attribute]
 pub fn debug_handler(_attr: TokenStream, item: TokenStream) -> TokenStream {
     item
 }
 
-/// Marks a middleware function. Like [`macro@debug_handler`], the function is
-/// returned unchanged and any arguments are ignored.
+/// Marks a middleware function, and returns it exactly as written.
+///
+/// Like [`macro@debug_handler`], the attribute ignores its arguments without
+/// reading them and hands the item back token for token.
+///
+/// ```rust
+/// use norvane::body::Body;
+/// use norvane::http::Request;
+/// use norvane_macros::debug_middleware;
+///
+/// #[debug_middleware]
+/// async fn tag(mut request: Request) -> Request {
+///     request.headers_mut().insert("x-seen", "1");
+///     request
+/// }
+///
+/// let request = Request::builder().uri("/").body(Body::empty());
+/// let request = norvane::rt::block_on(tag(request));
+/// assert_eq!(request.headers().get("x-seen"), Some("1"));
+/// ```
 #[proc_macro_attribute]
 pub fn debug_middleware(_attr: TokenStream, item: TokenStream) -> TokenStream {
     item
@@ -55,10 +168,7 @@ pub fn derive_typed_path(input: TokenStream) -> TokenStream {
     bridge::expand(Derive::TypedPath, input)
 }
 
-/// Derives one `FromRef` implementation per field of a struct, so that each
-/// field's type can be taken from the struct (as a clone of the field), for
-/// example a part of the application state. A field marked
-/// `#[from_ref(skip)]` gets none.
+#[doc = include_str!("../docs/rustdoc/from_ref.md")]
 #[proc_macro_derive(FromRef, attributes(from_ref))]
 pub fn derive_from_ref(input: TokenStream) -> TokenStream {
     bridge::expand(Derive::FromRef, input)
