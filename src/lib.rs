@@ -80,20 +80,13 @@ mod bridge;
 
 use bridge::Derive;
 
-/// Derives `FromRequest`: the type is extracted from the whole request, its
-/// body included, and can be the last argument of a handler.
-///
-/// Configured with `#[from_request(...)]` on the type and on its fields.
+#[doc = include_str!("../docs/rustdoc/from_request.md")]
 #[proc_macro_derive(FromRequest, attributes(from_request))]
 pub fn derive_from_request(input: TokenStream) -> TokenStream {
     bridge::expand(Derive::FromRequest, input)
 }
 
-/// Derives `FromRequestParts`: the type is extracted from the request's head
-/// (method, URI, headers, extensions) without its body, and can be any
-/// argument of a handler.
-///
-/// Configured with `#[from_request(...)]` on the type and on its fields.
+#[doc = include_str!("../docs/rustdoc/from_request_parts.md")]
 #[proc_macro_derive(FromRequestParts, attributes(from_request))]
 pub fn derive_from_request_parts(input: TokenStream) -> TokenStream {
     bridge::expand(Derive::FromRequestParts, input)
