@@ -12,6 +12,7 @@
 #include "from_ref/from_ref.hpp"
 #include "syntax/error.hpp"
 #include "syntax/quote.hpp"
+#include "typed_path/typed_path.hpp"
 
 namespace norvane {
 
@@ -39,8 +40,7 @@ inline constexpr std::array kDerives = {
                derives_detail::not_yet_supported<"FromRequest">},
     DeriveSpec{Derive::FromRequestParts, "FromRequestParts", ParseTarget::AnyItem,
                derives_detail::not_yet_supported<"FromRequestParts">},
-    DeriveSpec{Derive::TypedPath, "TypedPath", ParseTarget::StructItem,
-               derives_detail::not_yet_supported<"TypedPath">},
+    DeriveSpec{Derive::TypedPath, "TypedPath", ParseTarget::StructItem, typed_path::expand},
     DeriveSpec{Derive::FromRef, "FromRef", ParseTarget::StructItem, from_ref::expand},
 };
 
