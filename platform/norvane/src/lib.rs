@@ -9,11 +9,15 @@
 //! Layout mirrors the real crate so later pieces (request extractors,
 //! routing, typed paths) have an obvious home:
 //!
-//! - [`extract`]: `FromRef`, `FromRequestParts`, `State`
-//! - [`http`]: `Request`, request `Parts`, `Method`, `Uri`, `HeaderMap`, `StatusCode`
+//! - [`extract`]: the extractor traits `FromRequestParts` and `FromRequest`,
+//!   and the extractors `State`, `Extension`, `Query`, `Form`, `Path`; their
+//!   rejections live in [`extract::rejection`]
+//! - [`http`]: `Request`, request `Parts`, `Method`, `Uri`, `HeaderMap`,
+//!   `Extensions`, `StatusCode`, percent-encoding
 //! - [`body`]: an in-memory `Body`
 //! - [`response`]: `Response` and `IntoResponse`
 //! - [`rt`]: `block_on`, a single-future executor built on std only
+//! - [`async_trait`]: the attribute that lets traits and impls have `async fn`
 
 #![forbid(unsafe_code)]
 #![warn(missing_docs)]
@@ -24,5 +28,4 @@ pub mod http;
 pub mod response;
 pub mod rt;
 
-/// A boxed, sendable future borrowing for `'a`; the shape extractor methods return.
-pub type BoxFuture<'a, T> = core::pin::Pin<Box<dyn core::future::Future<Output = T> + Send + 'a>>;
+pub use norvane_async_trait::async_trait;

@@ -1,27 +1,130 @@
 //! Types and traits that pull values out of a request or the application state.
+//!
+//! Two traits do the work. [`FromRequestParts`] extractors read the request
+//! head (method, URI, headers, extensions) and may run in any number and
+//! order; a [`FromRequest`] extractor takes the whole request, body included,
+//! so a handler has at most one, last. Every head extractor is also a whole
+//! request extractor, through the marker [`ViaParts`].
 
+mod extension;
+mod form;
 mod from_ref;
+mod params;
+mod path;
+mod query;
+pub mod rejection;
 mod state;
 
+pub use extension::Extension;
+pub use form::Form;
 pub use from_ref::FromRef;
+pub use params::{FromParams, Params, ParamsError};
+pub use path::{Path, RouteCaptures};
+pub use query::Query;
 pub use state::State;
 
-use crate::http::request::Parts;
-use crate::response::IntoResponse;
-use crate::BoxFuture;
+use core::convert::Infallible;
 
-/// Extracts a value from the request head (method, URI, headers) and the
-/// application state `S`, without touching the body.
-///
-/// The method returns a boxed future rather than being an `async fn`, which is
-/// what an `async fn` in an impl looks like once the framework's attribute has
-/// boxed it.
+use crate::async_trait;
+use crate::body::Body;
+use crate::http::request::Parts;
+use crate::http::{HeaderMap, Method, Request, Uri};
+use crate::response::IntoResponse;
+use rejection::StringRejection;
+
+/// Extracts a value from the request head and the application state `S`,
+/// without touching the body.
+#[async_trait]
 pub trait FromRequestParts<S>: Sized {
     /// What the handler gets back when extraction fails.
     type Rejection: IntoResponse;
 
     /// Performs the extraction.
-    fn from_request_parts<'a>(parts: &'a mut Parts, state: &'a S) -> BoxFuture<'a, Result<Self, Self::Rejection>>
-    where
-        Self: 'a;
+    async fn from_request_parts(parts: &mut Parts, state: &S) -> Result<Self, Self::Rejection>;
+}
+
+/// Extracts a value from the whole request, consuming its body, and the
+/// application state `S`.
+///
+/// `M` tells the implementations apart: [`ViaRequest`] for extractors of the
+/// whole request, [`ViaParts`] for the head extractors that are whole-request
+/// extractors too. Callers leave it to inference.
+#[async_trait]
+pub trait FromRequest<S, M = ViaRequest>: Sized {
+    /// What the handler gets back when extraction fails.
+    type Rejection: IntoResponse;
+
+    /// Performs the extraction.
+    async fn from_request(req: Request<Body>, state: &S) -> Result<Self, Self::Rejection>;
+}
+
+/// Marks the [`FromRequest`] implementations written for the whole request.
+#[derive(Debug)]
+pub enum ViaRequest {}
+
+/// Marks the [`FromRequest`] implementation every [`FromRequestParts`] type gets.
+#[derive(Debug)]
+pub enum ViaParts {}
+
+#[async_trait]
+impl<S, T> FromRequest<S, ViaParts> for T
+where
+    S: Send + Sync,
+    T: FromRequestParts<S>,
+{
+    type Rejection = T::Rejection;
+
+    async fn from_request(req: Request<Body>, state: &S) -> Result<T, T::Rejection> {
+        let (mut parts, _body) = req.into_parts();
+        T::from_request_parts(&mut parts, state).await
+    }
+}
+
+/// Head pieces that extract as clones of themselves and cannot fail.
+macro_rules! head_extractors {
+    ($($ty:ty => |$parts:ident| $value:expr;)*) => {$(
+        #[async_trait]
+        impl<S: Send + Sync> FromRequestParts<S> for $ty {
+            type Rejection = Infallible;
+
+            async fn from_request_parts($parts: &mut Parts, _state: &S) -> Result<Self, Infallible> {
+                Ok($value)
+            }
+        }
+    )*};
+}
+
+head_extractors! {
+    Method => |parts| parts.method;
+    Uri => |parts| parts.uri.clone();
+    HeaderMap => |parts| parts.headers.clone();
+}
+
+#[async_trait]
+impl<S: Send + Sync> FromRequest<S> for Request<Body> {
+    type Rejection = Infallible;
+
+    async fn from_request(req: Request<Body>, _state: &S) -> Result<Self, Infallible> {
+        Ok(req)
+    }
+}
+
+#[async_trait]
+impl<S: Send + Sync> FromRequest<S> for Body {
+    type Rejection = Infallible;
+
+    async fn from_request(req: Request<Body>, _state: &S) -> Result<Self, Infallible> {
+        Ok(req.into_body())
+    }
+}
+
+/// The body as text; a body that is not UTF-8 is refused.
+#[async_trait]
+impl<S: Send + Sync> FromRequest<S> for String {
+    type Rejection = StringRejection;
+
+    async fn from_request(req: Request<Body>, _state: &S) -> Result<Self, StringRejection> {
+        String::from_utf8(req.into_body().into_bytes())
+            .map_err(|error| StringRejection::InvalidUtf8 { valid_up_to: error.utf8_error().valid_up_to() })
+    }
 }

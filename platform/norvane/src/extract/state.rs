@@ -1,8 +1,8 @@
 use core::convert::Infallible;
 
 use super::{FromRef, FromRequestParts};
+use crate::async_trait;
 use crate::http::request::Parts;
-use crate::BoxFuture;
 
 /// The application state, or a piece of it.
 ///
@@ -26,20 +26,16 @@ impl<S> core::ops::DerefMut for State<S> {
     }
 }
 
+#[async_trait]
 impl<Outer, Inner> FromRequestParts<Outer> for State<Inner>
 where
+    Outer: Send + Sync,
     Inner: FromRef<Outer> + Send,
 {
     type Rejection = Infallible;
 
-    fn from_request_parts<'a>(_parts: &'a mut Parts, state: &'a Outer) -> BoxFuture<'a, Result<Self, Self::Rejection>>
-    where
-        Self: 'a,
-    {
-        // Convert before building the future so the future holds only `Inner`
-        // and need not borrow `Outer` across an await point.
-        let inner = Inner::from_ref(state);
-        Box::pin(async move { Ok(State(inner)) })
+    async fn from_request_parts(_parts: &mut Parts, state: &Outer) -> Result<Self, Infallible> {
+        Ok(State(Inner::from_ref(state)))
     }
 }
 

@@ -1,10 +1,10 @@
 //! Requests and their head.
 
-use super::{HeaderMap, Method, Uri};
+use super::{Extensions, HeaderMap, Method, Uri};
 use crate::body::Body;
 
 /// The head of a request: everything but the body.
-#[derive(Debug, Default, Clone, PartialEq, Eq)]
+#[derive(Debug, Default, Clone)]
 pub struct Parts {
     /// The request method.
     pub method: Method,
@@ -12,10 +12,12 @@ pub struct Parts {
     pub uri: Uri,
     /// The request headers.
     pub headers: HeaderMap,
+    /// Values attached to the request by the application or the router.
+    pub extensions: Extensions,
 }
 
 /// A request with a body of type `B`.
-#[derive(Debug, Default, Clone, PartialEq, Eq)]
+#[derive(Debug, Default, Clone)]
 pub struct Request<B = Body> {
     head: Parts,
     body: B,
@@ -64,6 +66,16 @@ impl<B> Request<B> {
         &mut self.head.headers
     }
 
+    /// The values attached to the request.
+    pub fn extensions(&self) -> &Extensions {
+        &self.head.extensions
+    }
+
+    /// The values attached to the request, for changing.
+    pub fn extensions_mut(&mut self) -> &mut Extensions {
+        &mut self.head.extensions
+    }
+
     /// The body.
     pub fn body(&self) -> &B {
         &self.body
@@ -97,6 +109,12 @@ impl Builder {
     /// Appends a header.
     pub fn header(mut self, name: &str, value: &str) -> Builder {
         self.head.headers.append(name, value);
+        self
+    }
+
+    /// Attaches a value, as [`Extensions::insert`] does.
+    pub fn extension<T: Clone + Send + Sync + 'static>(mut self, value: T) -> Builder {
+        self.head.extensions.insert(value);
         self
     }
 

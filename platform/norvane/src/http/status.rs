@@ -12,6 +12,7 @@ impl StatusCode {
     pub const UNAUTHORIZED: StatusCode = StatusCode(401);
     pub const NOT_FOUND: StatusCode = StatusCode(404);
     pub const METHOD_NOT_ALLOWED: StatusCode = StatusCode(405);
+    pub const UNSUPPORTED_MEDIA_TYPE: StatusCode = StatusCode(415);
     pub const UNPROCESSABLE_ENTITY: StatusCode = StatusCode(422);
     pub const INTERNAL_SERVER_ERROR: StatusCode = StatusCode(500);
 }
