@@ -27,6 +27,7 @@ macro_rules! has_from_ref {
 mod debug_attrs;
 mod from_ref;
 mod hostile;
+mod typed_path;
 
 pub(crate) struct Probe<T, S>(pub(crate) PhantomData<fn() -> (T, S)>);
 
