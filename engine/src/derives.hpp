@@ -5,14 +5,12 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "frame.hpp"
 #include "from_ref/from_ref.hpp"
 #include "from_request/from_request.hpp"
-#include "syntax/error.hpp"
-#include "syntax/quote.hpp"
+#include "typed_path/typed_path.hpp"
 
 namespace norvane {
 
@@ -23,25 +21,12 @@ struct DeriveSpec {
   Expander expander;
 };
 
-namespace derives_detail {
-// The derives whose expanders are still to come parse their input and then
-// say so at the call site.
-template <syntax::FixedString Name>
-// NOLINTNEXTLINE(performance-unnecessary-value-param): an expander takes the item over
-syntax::Result<syntax::TokenStream> not_yet_supported(syntax::Item /*item*/) {
-  return syntax::fail(syntax::Error::at(
-      syntax::kCallSite, "`#[derive(" + std::string(Name.view()) +
-                             ")]` is not supported by this version of norvane-macros"));
-}
-}  // namespace derives_detail
-
 inline constexpr std::array kDerives = {
     DeriveSpec{Derive::FromRequest, "FromRequest", ParseTarget::AnyItem,
                from_request::expand_as<from_request::Trait::FromRequest>},
     DeriveSpec{Derive::FromRequestParts, "FromRequestParts", ParseTarget::AnyItem,
                from_request::expand_as<from_request::Trait::FromRequestParts>},
-    DeriveSpec{Derive::TypedPath, "TypedPath", ParseTarget::StructItem,
-               derives_detail::not_yet_supported<"TypedPath">},
+    DeriveSpec{Derive::TypedPath, "TypedPath", ParseTarget::StructItem, typed_path::expand},
     DeriveSpec{Derive::FromRef, "FromRef", ParseTarget::StructItem, from_ref::expand},
 };
 

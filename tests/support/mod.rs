@@ -19,6 +19,8 @@ pub struct Built {
     pub macros: PathBuf,
     /// The stand-in framework, `libnorvane-*.rlib`.
     pub norvane: PathBuf,
+    /// Its extra package, `libnorvane_extra-*.rlib`.
+    pub norvane_extra: PathBuf,
     /// Where their own dependencies are, for `-L dependency=`.
     pub deps: PathBuf,
 }
@@ -45,7 +47,17 @@ fn find_built() -> Built {
     let target_dir = profile_dir.parent().expect("target dir");
     let mut cargo = Command::new(std::env::var_os("CARGO").unwrap_or_else(|| env!("CARGO").into()));
     cargo
-        .args(["build", "--quiet", "--message-format=json", "-p", "norvane-macros", "-p", "norvane"])
+        .args([
+            "build",
+            "--quiet",
+            "--message-format=json",
+            "-p",
+            "norvane-macros",
+            "-p",
+            "norvane",
+            "-p",
+            "norvane_extra",
+        ])
         .arg("--manifest-path")
         .arg(Path::new(env!("CARGO_MANIFEST_DIR")).join("Cargo.toml"))
         .arg("--target-dir")
@@ -63,7 +75,7 @@ fn find_built() -> Built {
     let output = cargo.output().expect("running cargo");
     assert!(output.status.success(), "cargo build failed:\n{}", String::from_utf8_lossy(&output.stderr));
 
-    let (mut macros, mut norvane) = (None, None);
+    let (mut macros, mut norvane, mut norvane_extra) = (None, None, None);
     for line in String::from_utf8_lossy(&output.stdout).lines() {
         let Ok(message) = Json::parse(line) else { continue };
         if message.get("reason").str() != Some("compiler-artifact") {
@@ -73,15 +85,17 @@ fn find_built() -> Built {
         match message.get("target").get("name").str() {
             Some("norvane_macros") => macros = files.into_iter().find(|f| !has_extension(f, "d")),
             Some("norvane") => norvane = files.into_iter().find(|f| has_extension(f, "rlib")),
+            Some("norvane_extra") => norvane_extra = files.into_iter().find(|f| has_extension(f, "rlib")),
             _ => {}
         }
     }
     let macros = macros.expect("cargo named no norvane_macros library");
     let norvane = norvane.expect("cargo named no norvane rlib");
+    let norvane_extra = norvane_extra.expect("cargo named no norvane_extra rlib");
     // cargo names the copies it puts beside the deps directory; their own
     // dependencies are in it, next to this binary.
     let deps = exe.parent().expect("deps directory").to_path_buf();
-    Built { macros, norvane, deps }
+    Built { macros, norvane, norvane_extra, deps }
 }
 
 pub fn has_extension(path: &Path, extension: &str) -> bool {
@@ -104,6 +118,8 @@ impl Built {
             .arg(format!("norvane_macros={}", self.macros.display()))
             .arg("--extern")
             .arg(format!("norvane={}", self.norvane.display()))
+            .arg("--extern")
+            .arg(format!("norvane_extra={}", self.norvane_extra.display()))
             .arg("-L")
             .arg(format!("dependency={}", self.deps.display()))
             .arg(root)

@@ -15,6 +15,13 @@ Token ident_token(const Ident& ident) {
   return t;
 }
 
+TokenStream owned_ident(const Ident& ident) {
+  TokenStream out;
+  const std::string_view text = out.own(std::string(ident.text));
+  out.push_back(ident_token({text, ident.raw, ident.span}));
+  return out;
+}
+
 namespace {
 TokenStream literal(std::string text, SpanId span) {
   TokenStream out;

@@ -15,6 +15,11 @@ namespace norvane::syntax {
 // The identifier as one token at its own span.
 Token ident_token(const Ident& ident);
 
+// The identifier as a stream of one token at its own span that owns its
+// text: for names that no input token holds, such as those read out of a
+// literal's value.
+TokenStream owned_ident(const Ident& ident);
+
 // `n` as an integer literal without suffix, at `span`.
 TokenStream unsuffixed_integer(std::uint64_t n, SpanId span);
 

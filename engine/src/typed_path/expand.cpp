@@ -1,0 +1,228 @@
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "attr_parsing/attr_parsing.hpp"
+#include "syntax/build.hpp"
+#include "syntax/literal.hpp"
+#include "syntax/quote.hpp"
+#include "typed_path/typed_path.hpp"
+
+namespace norvane::typed_path {
+
+using syntax::arg;
+using syntax::Error;
+using syntax::kCallSite;
+using syntax::quote;
+using syntax::quoted;
+using syntax::Result;
+using syntax::SpanId;
+using syntax::Token;
+using syntax::TokenStream;
+
+namespace expand_detail {
+
+void typed_path_impl(TokenStream& out, const Token& name, const Token& path) {
+  quote<
+      "#[automatically_derived] "
+      "impl ::norvane_extra::routing::TypedPath for #name { "
+      "const PATH: &'static str = #path; "
+      "}">(out, path.span, arg<"name">(name), arg<"path">(path));
+}
+
+void display_impl(TokenStream& out, const Token& name, SpanId span, const TokenStream& attrs,
+                  const TokenStream& body) {
+  quote<
+      "#[automatically_derived] "
+      "impl ::std::fmt::Display for #name { "
+      "#attrs "
+      "fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result { #body } "
+      "}">(out, span, arg<"name">(name), arg<"attrs">(attrs), arg<"body">(body));
+}
+
+void extractor_impl(TokenStream& out, const Token& name, const TokenStream& rejection,
+                    const TokenStream& state, const TokenStream& body) {
+  quote<
+      "#[::norvane::async_trait] "
+      "#[automatically_derived] "
+      "impl<S> ::norvane::extract::FromRequestParts<S> for #name "
+      "where S: Send + Sync, "
+      "{ "
+      "type Rejection = #rejection; "
+      "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &S,) "
+      "-> ::std::result::Result<Self, Self::Rejection> { #body } "
+      "}">(out, kCallSite, arg<"name">(name), arg<"rejection">(rejection), arg<"state">(state),
+           arg<"body">(body));
+}
+
+// Structs with fields, named or tuple: they differ only in how the display
+// implementation binds the fields to the captures.
+TokenStream expand_with_fields(const Token& name, const Token& path,
+                               const std::vector<Segment>& segments,
+                               const std::vector<TokenStream>& captures,
+                               const TokenStream& bindings,
+                               const std::optional<syntax::Path>& rejection) {
+  const SpanId span = path.span;
+  std::vector<TokenStream> arguments;
+  arguments.reserve(captures.size());
+  for (const TokenStream& capture : captures) {
+    arguments.push_back(quoted<"#capture = ::norvane_extra::__private::utf8_percent_encode("
+                               "&#capture.to_string(), ::norvane_extra::__private::PATH_SEGMENT,)">(
+        span, arg<"capture">(capture)));
+  }
+  const TokenStream format = syntax::string_literal(format_str_from_path(segments), kCallSite);
+
+  TokenStream out;
+  typed_path_impl(out, name, path);
+  display_impl(out, name, span, quoted<"#[allow(clippy::unnecessary_to_owned)]">(span),
+               quoted<"let Self { #bindings } = self; write!(f, #format, #arguments)">(
+                   span, arg<"bindings">(bindings), arg<"format">(format),
+                   arg<"arguments">(syntax::separated(arguments, ',', span))));
+  // The trait is named in full: the user's module need not import it.
+  extractor_impl(
+      out, name, rejection_assoc_type(rejection), quoted<"state">(kCallSite),
+      quoted<"<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<S>>"
+             "::from_request_parts(parts, state).await.map(|path| path.0) #map_err">(
+          kCallSite, arg<"map_err">(map_err_rejection(rejection))));
+  return out;
+}
+
+TokenStream tokens_of(const syntax::Path& path) {
+  TokenStream out;
+  syntax::append(out, path.tokens);
+  return out;
+}
+
+bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
+
+}  // namespace expand_detail
+
+TokenStream path_rejection() {
+  return quoted<
+      "<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<S>>"
+      "::Rejection">(kCallSite);
+}
+
+TokenStream rejection_assoc_type(const std::optional<syntax::Path>& rejection) {
+  return rejection ? expand_detail::tokens_of(*rejection) : path_rejection();
+}
+
+TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection) {
+  if (!rejection) return {};
+  return quoted<
+      ".map_err(|rejection| { "
+      "<#rejection as ::std::convert::From<#path_rejection>>::from(rejection) "
+      "})">(kCallSite, arg<"rejection">(rejection->tokens),
+            arg<"path_rejection">(path_rejection()));
+}
+
+Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& path,
+                                        const std::vector<Segment>& segments,
+                                        const std::optional<syntax::Path>& rejection) {
+  Result<std::vector<TokenStream>> captures = captures_from_path(segments);
+  if (!captures) return syntax::fail(std::move(captures.error()));
+  TokenStream bindings;
+  for (const TokenStream& capture : *captures) {
+    quote<"#capture,">(bindings, path.span, arg<"capture">(capture));
+  }
+  return expand_detail::expand_with_fields(syntax::ident_token(name), path, segments, *captures,
+                                           bindings, rejection);
+}
+
+Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const syntax::Ident& name,
+                                          const Token& path, const std::vector<Segment>& segments,
+                                          const std::optional<syntax::Path>& rejection) {
+  std::uint64_t capture_count = 0;
+  for (const Segment& s : segments) capture_count += s.kind == Segment::Kind::Capture ? 1 : 0;
+  if (capture_count != fields.fields.size()) {
+    const Token* close = fields.group + fields.group->link;
+    return syntax::fail(Error{"Mismatch in number of captures and fields. Path has " +
+                                  simple_pluralize(capture_count, "capture") + " but struct has " +
+                                  simple_pluralize(fields.fields.size(), "field"),
+                              fields.group->span, close->span});
+  }
+  Result<std::vector<TokenStream>> captures = captures_from_path(segments);
+  if (!captures) return syntax::fail(std::move(captures.error()));
+  TokenStream bindings;
+  for (std::uint64_t i = 0; i < captures->size(); ++i) {
+    quote<"#index: #capture,">(bindings, path.span,
+                               arg<"index">(syntax::unsuffixed_integer(i, kCallSite)),
+                               arg<"capture">((*captures)[i]));
+  }
+  return expand_detail::expand_with_fields(syntax::ident_token(name), path, segments, *captures,
+                                           bindings, rejection);
+}
+
+Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& path,
+                                       const std::optional<syntax::Path>& rejection) {
+  Result<std::vector<Segment>> segments = parse_path(path);
+  if (!segments) return syntax::fail(std::move(segments.error()));
+  for (const Segment& s : *segments) {
+    if (s.kind == Segment::Kind::Capture) {
+      return syntax::fail(
+          Error::at(s.span, "Typed paths for unit structs cannot contain captures"));
+    }
+  }
+  const Token ident = syntax::ident_token(name);
+  TokenStream out;
+  expand_detail::typed_path_impl(out, ident, path);
+
+  // The literal is the format string unless its text holds a brace, which
+  // would be read as format syntax: then the braces are doubled, so that
+  // the value displays as exactly `PATH`.
+  TokenStream format;
+  if (Result<std::string> value = syntax::string_literal_value(path);
+      value && expand_detail::has_brace(*value)) {
+    format = syntax::string_literal(format_str_from_path(*segments), kCallSite);
+  } else {
+    format.push_back(path);
+  }
+  expand_detail::display_impl(out, ident, path.span, {},
+                              quoted<"write!(f, #format)">(path.span, arg<"format">(format)));
+
+  const TokenStream rejection_type = rejection ? expand_detail::tokens_of(*rejection)
+                                               : quoted<"::norvane::http::StatusCode">(kCallSite);
+  const TokenStream reject =
+      rejection ? quoted<"Err(<#rejection as ::std::default::Default>::default())">(
+                      kCallSite, arg<"rejection">(rejection->tokens))
+                : quoted<"Err(::norvane::http::StatusCode::NOT_FOUND)">(kCallSite);
+  expand_detail::extractor_impl(
+      out, ident, rejection_type, quoted<"_state">(kCallSite),
+      quoted<"if parts.uri.path() == <Self as ::norvane_extra::routing::TypedPath>::PATH "
+             "{ Ok(Self) } else { #reject }">(kCallSite, arg<"reject">(reject)));
+  return out;
+}
+
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an expander takes the item over
+Result<TokenStream> expand(syntax::Item item) {
+  const syntax::Generics& generics = item.generics;
+  if (!generics.params.empty() || generics.where_clause) {
+    // Without parameters there is no list to point at.
+    return syntax::fail(
+        Error::over(generics.params.empty() ? syntax::TokenRange{} : generics.params_range(),
+                    "`#[derive(TypedPath)]` doesn't support generics"));
+  }
+  Result<Attrs> attrs = attr_parsing::parse_attrs<Attrs>("typed_path", item.attrs);
+  if (!attrs) return syntax::fail(std::move(attrs.error()));
+  const std::optional<Token> literal = attrs->path;
+  if (!literal) {
+    return syntax::fail(Error::at(kCallSite, "Missing path: `#[typed_path(\"/foo/bar\")]`"));
+  }
+  const Token& path = *literal;
+  const std::optional<syntax::Path> rejection = attr_parsing::second(std::move(attrs->rejection));
+
+  if (item.fields.kind == syntax::Fields::Kind::Unit) {
+    return expand_unit_fields(item.ident, path, rejection);
+  }
+  Result<std::vector<Segment>> segments = parse_path(path);
+  if (!segments) return syntax::fail(std::move(segments.error()));
+  if (item.fields.kind == syntax::Fields::Kind::Named) {
+    return expand_named_fields(item.ident, path, *segments, rejection);
+  }
+  return expand_unnamed_fields(item.fields, item.ident, path, *segments, rejection);
+}
+
+}  // namespace norvane::typed_path

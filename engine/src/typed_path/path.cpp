@@ -1,0 +1,133 @@
+// The path template: the literal's value split into text and captures, and
+// what the generators make of it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "syntax/build.hpp"
+#include "syntax/lexicon.hpp"
+#include "syntax/literal.hpp"
+#include "typed_path/typed_path.hpp"
+
+namespace norvane::typed_path {
+
+using syntax::Error;
+using syntax::Result;
+
+namespace path_detail {
+
+constexpr std::string_view kRawPrefix = "r#";
+
+bool is_ascii_identifier(std::string_view s) {
+  const auto start = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  const auto more = [&](char c) { return start(c) || (c >= '0' && c <= '9'); };
+  if (s.empty() || !start(s[0])) return false;
+  for (const char c : s.substr(1)) {
+    if (!more(c)) return false;
+  }
+  return true;
+}
+
+// The keywords that stay keywords when written raw.
+bool cannot_be_raw(std::string_view s) {
+  return s == "_" || s == "crate" || s == "self" || s == "super" || s == "Self";
+}
+
+// The capture's identifier, or the reason its name cannot be one.
+Result<syntax::Ident> capture_ident(const Segment& capture) {
+  std::string_view name = capture.text;
+  const bool raw = name.starts_with(kRawPrefix);
+  if (raw) name.remove_prefix(kRawPrefix.size());
+  const auto error = [&](std::string message) {
+    return syntax::fail(Error::at(capture.span, std::move(message)));
+  };
+  if (capture.text.empty()) return error("a capture needs a name: `:name` or `*name`");
+  if (!is_ascii_identifier(name)) {
+    return error("`" + capture.text +
+                 "` is not a valid capture name: a capture is named by an ASCII identifier");
+  }
+  if (cannot_be_raw(name)) {
+    return error("`" + std::string(name) + "` is a keyword that cannot name a capture");
+  }
+  if (!raw && syntax::is_keyword(name)) {
+    return error("`" + capture.text + "` is a keyword: write the capture as `r#" + capture.text +
+                 "`");
+  }
+  return syntax::Ident{name, raw, capture.span};
+}
+
+}  // namespace path_detail
+
+Result<std::vector<Segment>> parse_path(const syntax::Token& path) {
+  Result<std::string> value = syntax::string_literal_value(path);
+  if (!value) return syntax::fail(std::move(value.error()));
+  if (value->empty()) {
+    return syntax::fail(
+        Error::at(path.span, "paths must start with a `/`. Use \"/\" for root routes"));
+  }
+  if (!value->starts_with('/'))
+    return syntax::fail(Error::at(path.span, "paths must start with a `/`"));
+  std::vector<Segment> segments;
+  const std::string_view text = *value;
+  for (std::size_t begin = 0;;) {
+    std::size_t end = text.find('/', begin);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view piece = text.substr(begin, end - begin);
+    if (piece.starts_with(':') || piece.starts_with('*')) {
+      segments.push_back({Segment::Kind::Capture, std::string(piece.substr(1)), path.span});
+    } else {
+      segments.push_back({Segment::Kind::Text, std::string(piece), path.span});
+    }
+    if (end == text.size()) break;
+    begin = end + 1;
+  }
+  return segments;
+}
+
+Result<std::vector<syntax::TokenStream>> captures_from_path(const std::vector<Segment>& segments) {
+  std::vector<syntax::TokenStream> captures;
+  for (const Segment& s : segments) {
+    if (s.kind != Segment::Kind::Capture) continue;
+    Result<syntax::Ident> ident = path_detail::capture_ident(s);
+    if (!ident) return syntax::fail(std::move(ident.error()));
+    captures.push_back(syntax::owned_ident(*ident));
+  }
+  return captures;
+}
+
+std::string format_str_from_path(const std::vector<Segment>& segments) {
+  std::string out;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i != 0) out += '/';
+    const Segment& s = segments[i];
+    if (s.kind == Segment::Kind::Capture) {
+      // The format string names the argument without `r#`: rustc refuses
+      // raw names there, and matches `{type}` with the argument `r#type`.
+      std::string_view name = s.text;
+      if (name.starts_with(path_detail::kRawPrefix))
+        name.remove_prefix(path_detail::kRawPrefix.size());
+      out += '{';
+      out += name;
+      out += '}';
+      continue;
+    }
+    for (const char c : s.text) {
+      out += c;
+      if (c == '{' || c == '}') out += c;
+    }
+  }
+  return out;
+}
+
+std::string simple_pluralize(std::uint64_t count, std::string_view word) {
+  std::string out = std::to_string(count);
+  out += ' ';
+  out += word;
+  if (count != 1) out += 's';
+  return out;
+}
+
+}  // namespace norvane::typed_path

@@ -1,0 +1,280 @@
+//! `#[derive(TypedPath)]`: the route's template as a constant, a value
+//! displayed as the concrete path it names, and the value extracted back from
+//! a request routed to that path.
+
+use norvane::body::Body;
+use norvane::extract::rejection::PathRejection;
+use norvane::extract::{FromRequestParts, ParamsError, RouteCaptures};
+use norvane::http::{Request, StatusCode, Uri};
+use norvane::response::{IntoResponse, Response};
+use norvane_extra::routing::TypedPath;
+use norvane_macros::TypedPath;
+
+/// `FromParams` by field name or by position, as a deserializer would give
+/// it: the path extractor builds the struct with it.
+macro_rules! from_params {
+    ($ty:ident {}) => {
+        impl ::norvane::extract::FromParams for $ty {
+            fn from_params(
+                params: &::norvane::extract::Params,
+            ) -> ::std::result::Result<Self, ::norvane::extract::ParamsError> {
+                params.expect_len(0).map(|()| $ty {})
+            }
+        }
+    };
+    ($ty:ident { $($field:ident),* }) => {
+        impl ::norvane::extract::FromParams for $ty {
+            fn from_params(
+                params: &::norvane::extract::Params,
+            ) -> ::std::result::Result<Self, ::norvane::extract::ParamsError> {
+                ::std::result::Result::Ok($ty { $($field: params.parse(stringify!($field))?),* })
+            }
+        }
+    };
+    ($ty:ident ( $($index:tt),* )) => {
+        impl ::norvane::extract::FromParams for $ty {
+            fn from_params(
+                params: &::norvane::extract::Params,
+            ) -> ::std::result::Result<Self, ::norvane::extract::ParamsError> {
+                params.expect_len([$($index),*].len())?;
+                ::std::result::Result::Ok($ty($(params.parse_at($index)?),*))
+            }
+        }
+    };
+}
+
+/// The captures of `path` under the route template `template`, as a router
+/// leaves them for the path extractor: `:name` takes one segment, `*name` the
+/// rest of the path, text must be equal. `None` when the path does not match.
+fn route(template: &str, path: &str) -> Option<RouteCaptures> {
+    let mut captures = Vec::new();
+    let mut segments = path.split('/');
+    for piece in template.split('/') {
+        if let Some(name) = piece.strip_prefix('*') {
+            captures.push((name, segments.by_ref().collect::<Vec<_>>().join("/")));
+            return Some(captures.into_iter().collect());
+        }
+        let segment = segments.next()?;
+        match piece.strip_prefix(':') {
+            Some(name) if !segment.is_empty() => captures.push((name, segment.to_owned())),
+            None if piece == segment => {}
+            _ => return None,
+        }
+    }
+    segments.next().is_none().then(|| captures.into_iter().collect())
+}
+
+/// `T` extracted from a request for `target`, routed to `T::PATH` when the
+/// path matches it.
+fn extract<T>(target: &str) -> Result<T, T::Rejection>
+where
+    T: TypedPath + FromRequestParts<()>,
+{
+    let mut request = Request::builder().uri(target);
+    if let Some(captures) = route(T::PATH, Uri::new(target).path()) {
+        request = request.extension(captures);
+    }
+    let mut parts = request.body(Body::empty()).into_parts().0;
+    norvane::rt::block_on(T::from_request_parts(&mut parts, &()))
+}
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/users/:id/posts/*rest")]
+pub struct UserPost {
+    pub id: u32,
+    pub rest: String,
+}
+from_params!(UserPost { id, rest });
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/teams/:team/members/:member")]
+pub struct Member(pub String, pub u64);
+from_params!(Member(0, 1));
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/health")]
+pub struct Health;
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path(r"/static\files")]
+pub struct RawLiteral;
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/items/:r#type")]
+pub struct Item {
+    pub r#type: String,
+}
+from_params!(Item { r#type });
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/status")]
+pub struct NoCaptures {}
+from_params!(NoCaptures {});
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/{v1}/users/:id")]
+pub struct BracedNamed {
+    pub id: u32,
+}
+from_params!(BracedNamed { id });
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/a}}/:x/{b")]
+pub struct BracedTuple(pub String);
+from_params!(BracedTuple(0));
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/{json}")]
+pub struct BracedUnit;
+
+/// The application's own rejection: the path extractor's message, answered
+/// with 404.
+#[derive(Debug, PartialEq)]
+pub struct NotFound(pub String);
+
+impl From<PathRejection> for NotFound {
+    fn from(rejection: PathRejection) -> Self {
+        NotFound(rejection.to_string())
+    }
+}
+
+impl IntoResponse for NotFound {
+    fn into_response(self) -> Response {
+        (StatusCode::NOT_FOUND, self.0).into_response()
+    }
+}
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/orders/:id", rejection(NotFound))]
+pub struct Order {
+    pub id: u64,
+}
+from_params!(Order { id });
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path(rejection(NotFound), "/archive/:year")]
+pub struct Archive(pub u16);
+from_params!(Archive(0));
+
+/// A unit struct's rejection is its default value.
+#[derive(Debug, Default, PartialEq)]
+pub struct Gone;
+
+impl IntoResponse for Gone {
+    fn into_response(self) -> Response {
+        StatusCode::from_u16(410).unwrap().into_response()
+    }
+}
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path(rejection(Gone))]
+#[typed_path("/legacy")]
+pub struct Legacy;
+
+#[test]
+fn the_path_constant_is_the_template_as_written() {
+    assert_eq!(UserPost::PATH, "/users/:id/posts/*rest");
+    assert_eq!(Member::PATH, "/teams/:team/members/:member");
+    assert_eq!(Health::PATH, "/health");
+    assert_eq!(RawLiteral::PATH, "/static\\files");
+    assert_eq!(Item::PATH, "/items/:r#type");
+    assert_eq!(Archive::PATH, "/archive/:year");
+    assert_eq!(Legacy::PATH, "/legacy");
+}
+
+#[test]
+fn display_percent_encodes_each_capture_and_writes_the_text_as_it_is() {
+    let cases: [(&dyn std::fmt::Display, &str); 7] = [
+        (&UserPost { id: 7, rest: "a b/c%d?é#".into() }, "/users/7/posts/a%20b%2Fc%25d%3F%C3%A9%23"),
+        (&Member("<ops>".into(), 3), "/teams/%3Cops%3E/members/3"),
+        (&Item { r#type: "book".into() }, "/items/book"),
+        (&NoCaptures {}, "/status"),
+        (&Health, "/health"),
+        (&RawLiteral, "/static\\files"),
+        (&Order { id: 0 }, "/orders/0"),
+    ];
+    for (value, path) in cases {
+        assert_eq!(value.to_string(), path);
+    }
+}
+
+#[test]
+fn braces_in_the_text_render_exactly() {
+    assert_eq!(BracedNamed { id: 1 }.to_string(), "/{v1}/users/1");
+    assert_eq!(BracedTuple("{x}".into()).to_string(), "/a}}/%7Bx%7D/{b");
+    assert_eq!(BracedUnit.to_string(), BracedUnit::PATH);
+    assert_eq!(extract::<BracedUnit>(&BracedUnit.to_string()), Ok(BracedUnit));
+}
+
+#[test]
+fn a_displayed_value_routes_and_extracts_back_to_itself() {
+    let post = UserPost { id: 7, rest: "a b/c%d?é#".into() };
+    assert_eq!(extract::<UserPost>(&post.to_string()), Ok(post));
+    // A `*rest` capture takes the remainder, slashes included.
+    assert_eq!(extract::<UserPost>("/users/1/posts/x/y%20z"), Ok(UserPost { id: 1, rest: "x/y z".into() }));
+    let member = Member("<ops>".into(), 3);
+    assert_eq!(extract::<Member>(&member.to_string()), Ok(member));
+    let item = Item { r#type: "a/b".into() };
+    assert_eq!(extract::<Item>(&item.to_string()), Ok(item));
+    assert_eq!(extract::<BracedNamed>(&BracedNamed { id: 4 }.to_string()), Ok(BracedNamed { id: 4 }));
+    assert_eq!(extract::<NoCaptures>("/status"), Ok(NoCaptures {}));
+    assert_eq!(extract::<Order>("/orders/9?x=1"), Ok(Order { id: 9 }));
+}
+
+#[test]
+fn the_path_extractors_rejection_is_passed_on_or_converted() {
+    assert_eq!(extract::<UserPost>("/elsewhere"), Err(PathRejection::NotRouted));
+    assert!(matches!(
+        extract::<Member>("/teams/a/members/b"),
+        Err(PathRejection::Params(ParamsError::Invalid { name, .. })) if name == "member"
+    ));
+    let invalid = "invalid path: parameter `id` = \"x\": invalid digit found in string";
+    assert_eq!(extract::<Order>("/orders/x"), Err(NotFound(invalid.into())));
+    assert_eq!(extract::<Archive>("/elsewhere"), Err(NotFound(PathRejection::NotRouted.to_string())));
+    assert_eq!(extract::<Order>("/orders/x").unwrap_err().into_response().status(), StatusCode::NOT_FOUND);
+}
+
+#[test]
+fn unit_structs_match_the_request_path_exactly() {
+    assert_eq!(extract::<Health>("/health"), Ok(Health));
+    assert_eq!(extract::<Health>("/health?verbose=1"), Ok(Health));
+    for other in ["/health/", "/Health", "/healthz", "/"] {
+        assert_eq!(extract::<Health>(other), Err(StatusCode::NOT_FOUND), "{other}");
+    }
+    assert_eq!(extract::<RawLiteral>("/static\\files"), Ok(RawLiteral));
+    assert_eq!(extract::<Legacy>("/legacy"), Ok(Legacy));
+    assert_eq!(extract::<Legacy>("/legacy2"), Err(Gone));
+}
+
+/// A module that imports nothing but the derive and has a function of the
+/// framework's name for every type: the extractor it gets calls the path
+/// extractor through the framework's trait, named in full. (Inside the impl
+/// the implemented trait is in scope, so without this trait a call through
+/// the type alone would compile too.)
+mod only_the_derive {
+    use norvane_macros::TypedPath;
+
+    pub trait Lookalike {
+        fn from_request_parts<A, B>(_: A, _: B) {}
+    }
+
+    impl<T> Lookalike for T {}
+
+    #[derive(TypedPath, Debug, PartialEq)]
+    #[typed_path("/only/:id")]
+    pub struct Only {
+        pub id: u32,
+    }
+    from_params!(Only { id });
+
+    #[derive(TypedPath, Debug, PartialEq)]
+    #[typed_path("/only")]
+    pub struct OnlyUnit;
+}
+
+#[test]
+fn a_module_that_imports_only_the_derive_gets_a_working_extractor() {
+    use only_the_derive::{Only, OnlyUnit};
+    assert_eq!(extract::<Only>(&Only { id: 5 }.to_string()), Ok(Only { id: 5 }));
+    assert_eq!(extract::<OnlyUnit>("/only"), Ok(OnlyUnit));
+}
