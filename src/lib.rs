@@ -15,12 +15,14 @@
 //!
 //! The generated code names the framework by absolute paths
 //! (`::norvane::extract::FromRef`, `::norvane::async_trait`, ...), so a crate
-//! that derives depends on `norvane` as well as on this crate:
+//! that derives depends on `norvane` as well as on this crate, and on the
+//! framework's extra package `norvane_extra` when it derives `TypedPath`:
 //!
 //! ```toml
 //! [dependencies]
 //! norvane = "..."
 //! norvane-macros = "..."
+//! norvane_extra = "..." # for TypedPath
 //! ```
 //!
 //! ```rust
@@ -153,9 +155,7 @@ pub fn debug_middleware(_attr: TokenStream, item: TokenStream) -> TokenStream {
     item
 }
 
-/// Derives `TypedPath` for a type that stands for one route: the path
-/// template is given with `#[typed_path("...")]`, and the fields of the type
-/// are the path's parameters.
+#[doc = include_str!("../docs/rustdoc/typed_path.md")]
 #[proc_macro_derive(TypedPath, attributes(typed_path))]
 pub fn derive_typed_path(input: TokenStream) -> TokenStream {
     bridge::expand(Derive::TypedPath, input)
