@@ -4,7 +4,7 @@
 
 use norvane::body::Body;
 use norvane::extract::rejection::PathRejection;
-use norvane::extract::{FromRequestParts, ParamsError, RouteCaptures};
+use norvane::extract::{FromRequestParts, ParamsError};
 use norvane::http::{Request, StatusCode, Uri};
 use norvane::response::{IntoResponse, Response};
 use norvane_extra::routing::TypedPath;
@@ -43,27 +43,6 @@ macro_rules! from_params {
     };
 }
 
-/// The captures of `path` under the route template `template`, as a router
-/// leaves them for the path extractor: `:name` takes one segment, `*name` the
-/// rest of the path, text must be equal. `None` when the path does not match.
-fn route(template: &str, path: &str) -> Option<RouteCaptures> {
-    let mut captures = Vec::new();
-    let mut segments = path.split('/');
-    for piece in template.split('/') {
-        if let Some(name) = piece.strip_prefix('*') {
-            captures.push((name, segments.by_ref().collect::<Vec<_>>().join("/")));
-            return Some(captures.into_iter().collect());
-        }
-        let segment = segments.next()?;
-        match piece.strip_prefix(':') {
-            Some(name) if !segment.is_empty() => captures.push((name, segment.to_owned())),
-            None if piece == segment => {}
-            _ => return None,
-        }
-    }
-    segments.next().is_none().then(|| captures.into_iter().collect())
-}
-
 /// `T` extracted from a request for `target`, routed to `T::PATH` when the
 /// path matches it.
 fn extract<T>(target: &str) -> Result<T, T::Rejection>
@@ -71,7 +50,7 @@ where
     T: TypedPath + FromRequestParts<()>,
 {
     let mut request = Request::builder().uri(target);
-    if let Some(captures) = route(T::PATH, Uri::new(target).path()) {
+    if let Some(captures) = norvane::routing::captures(T::PATH, Uri::new(target).path()) {
         request = request.extension(captures);
     }
     let mut parts = request.body(Body::empty()).into_parts().0;

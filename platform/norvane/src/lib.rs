@@ -16,6 +16,7 @@
 //!   `Extensions`, `StatusCode`, percent-encoding
 //! - [`body`]: an in-memory `Body`
 //! - [`response`]: `Response` and `IntoResponse`
+//! - [`routing`]: `Router`, and the captures a route template leaves for `Path`
 //! - [`rt`]: `block_on`, a single-future executor built on std only
 //! - [`async_trait`]: the attribute that lets traits and impls have `async fn`
 
@@ -26,6 +27,7 @@ pub mod body;
 pub mod extract;
 pub mod http;
 pub mod response;
+pub mod routing;
 pub mod rt;
 
 pub use norvane_async_trait::async_trait;
