@@ -1,14 +1,28 @@
 //! Derive macros of the norvane web framework.
 //!
-//! The macros are used through the `norvane` crate, which re-exports them.
-//! Every derive hands its input to the C++ engine built with this crate and
-//! returns what the engine makes of it: the implementation, or a compile
-//! error that points at the offending tokens.
+//! The generated code names the framework by absolute paths
+//! (`::norvane::extract::FromRef`, ...), so a crate that derives depends on
+//! `norvane`, which re-exports the macros: `FromRef`, `FromRequest` and
+//! `FromRequestParts` in `norvane::extract`, under the names of the traits
+//! they implement (one `use` brings both), and `norvane::debug_handler` and
+//! `norvane::debug_middleware`. `TypedPath`, whose trait belongs to the
+//! framework's extra package, is named from this crate. Every derive hands
+//! its input to the C++ engine built with this crate and returns what the
+//! engine makes of it: the implementation, or a compile error that points at
+//! the offending tokens.
 //!
 //! Setting the environment variable `NORVANE_MACROS_DEBUG` (to any value)
-//! while compiling prints each successful expansion to standard error.
+//! while compiling prints each successful expansion to standard error. It is
+//! read while the deriving crate compiles, so only a build that recompiles
+//! that crate prints anything.
 
 use proc_macro::TokenStream;
+
+// The README's Rust examples compile and run as this crate's doctests
+// (private: a proc-macro crate exports nothing but its macros).
+#[cfg(doctest)]
+#[doc = include_str!("../README.md")]
+struct ReadmeDoctests;
 
 mod bridge;
 
