@@ -16,6 +16,9 @@
 //! read while the deriving crate compiles, so only a build that recompiles
 //! that crate prints anything.
 
+// The README's service compiles without a warning, as a user's would.
+#![doc(test(attr(deny(warnings))))]
+
 use proc_macro::TokenStream;
 
 // The README's Rust examples compile and run as this crate's doctests
