@@ -16,12 +16,11 @@ use std::convert::Infallible;
 use std::sync::Arc;
 
 use norvane::body::Body;
-use norvane::extract::{FromRequestParts, State};
+use norvane::extract::{FromRef, FromRequestParts, State};
 use norvane::http::request::Parts;
 use norvane::http::{Method, Request, StatusCode};
 use norvane::response::{IntoResponse, Response};
 use norvane::rt::block_on;
-use norvane_macros::FromRef;
 
 /// A handle on a connection pool: cloning it shares the pool.
 #[derive(Clone)]

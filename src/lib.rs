@@ -16,7 +16,12 @@
 //! The generated code names the framework by absolute paths
 //! (`::norvane::extract::FromRef`, `::norvane::async_trait`, ...), so a crate
 //! that derives depends on `norvane` as well as on this crate, and on the
-//! framework's extra package `norvane_extra` when it derives `TypedPath`:
+//! framework's extra package `norvane_extra` when it derives `TypedPath`.
+//! `norvane` re-exports the macros: `FromRef`, `FromRequest` and
+//! `FromRequestParts` in `norvane::extract`, under the names of the traits
+//! they implement (one `use` brings both), and `norvane::debug_handler` and
+//! `norvane::debug_middleware`. `TypedPath`, whose trait belongs to the
+//! framework's extra package, is named from this crate.
 //!
 //! ```toml
 //! [dependencies]
@@ -27,7 +32,6 @@
 //!
 //! ```rust
 //! use norvane::extract::{FromRef, State};
-//! use norvane_macros::FromRef;
 //!
 //! #[derive(Clone)]
 //! struct Config {
@@ -69,14 +73,23 @@
 //! generated code, or each error as `FILE:LINE:COL: error: MESSAGE`.
 //!
 //! ```sh
-//! cmake --preset dev && cmake --build --preset dev --target norvane-expand
-//! build/dev/engine/norvane-expand src/state.rs
+//! cmake --preset release && cmake --build --preset release --target norvane-expand
+//! build/release/engine/norvane-expand examples/service.rs
 //! ```
 //!
 //! The pages of the macros show what each writes for a small example, taken
 //! from that output and laid out on lines.
 
+// Examples compile without a warning, as a user's code would.
+#![doc(test(attr(deny(warnings), allow(dead_code))))]
+
 use proc_macro::TokenStream;
+
+// The README's Rust examples compile and run as this crate's doctests
+// (private: a proc-macro crate exports nothing but its macros).
+#[cfg(doctest)]
+#[doc = include_str!("../README.md")]
+struct ReadmeDoctests;
 
 mod bridge;
 
@@ -104,7 +117,7 @@ pub fn derive_from_request_parts(input: TokenStream) -> TokenStream {
 ///
 /// ```rust
 /// use norvane::extract::{FromRef, State};
-/// use norvane_macros::{debug_handler, FromRef};
+/// use norvane_macros::debug_handler;
 ///
 /// #[derive(Clone)]
 /// struct Config {

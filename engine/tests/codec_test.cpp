@@ -95,7 +95,7 @@ TEST(Codec, RefusesMalformedBuffers) {
       {"string longer than buffer", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 'x'}},
   };
   // Every truncation of a valid buffer, too.
-  for (std::size_t n = 1; n < good.size(); ++n)
+  for (std::ptrdiff_t n = 1; n < std::ssize(good); ++n)
     cases.emplace_back("truncated", Bytes(good.begin(), good.begin() + n));
   for (const auto& [what, bytes] : cases) {
     if (std::string_view(what) == "truncated" && decode(bytes))

@@ -12,7 +12,6 @@ namespace {
 
 namespace tp = norvane::typed_path;
 using norvane::Derive;
-using norvane::syntax::TokenKind;
 using norvane::testing::Diag;
 using norvane::testing::expand_source;
 using norvane::testing::Expanded;

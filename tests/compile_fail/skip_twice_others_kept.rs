@@ -3,7 +3,6 @@
 //! is the only one.
 
 use norvane::extract::FromRef;
-use norvane_macros::FromRef;
 
 #[derive(Clone)]
 pub struct Db;

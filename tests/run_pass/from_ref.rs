@@ -4,7 +4,6 @@
 use std::sync::{Arc, Mutex};
 
 use norvane::extract::{FromRef, State};
-use norvane_macros::FromRef;
 
 use super::{extract, Mark, NotClone};
 

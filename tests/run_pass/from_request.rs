@@ -6,12 +6,13 @@ use std::convert::Infallible;
 
 use norvane::body::Body;
 use norvane::extract::rejection::{FormRejection, MissingExtension, QueryRejection, StringRejection};
-use norvane::extract::{Extension, Form, FromParams, FromRequest, FromRequestParts, Params, ParamsError, Query, State};
+use norvane::extract::{
+    Extension, Form, FromParams, FromRef, FromRequest, FromRequestParts, Params, ParamsError, Query, State,
+};
 use norvane::http::request::Parts;
 use norvane::http::{Method, Request, StatusCode};
 use norvane::response::{IntoResponse, Response};
 use norvane::rt::block_on;
-use norvane_macros::{FromRef, FromRequest, FromRequestParts};
 
 /// `T` extracted from the whole request, its marker left to inference.
 fn run<T: FromRequest<S, M>, S, M>(req: Request<Body>, state: &S) -> Result<T, T::Rejection> {

@@ -145,7 +145,11 @@ Result<R> parse_attrs(std::string_view name, const std::vector<syntax::Attribute
 
 template <class K>
 Error specified_more_than_once(const K& keyword) {
-  return Error::at(keyword.span, "`" + std::string(K::text()) + "` specified more than once");
+  // Appended, not `"`" + std::string(...)`: GCC 12 at -O2 warns falsely of an
+  // overlapping copy (-Wrestrict) in that operator+.
+  std::string message(K::display());
+  message += " specified more than once";
+  return Error::at(keyword.span, std::move(message));
 }
 
 // Merges an incoming keyed entry into a slot.

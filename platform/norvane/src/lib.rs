@@ -19,6 +19,9 @@
 //! - [`routing`]: `Router`, and the captures a route template leaves for `Path`
 //! - [`rt`]: `block_on`, a single-future executor built on std only
 //! - [`async_trait`]: the attribute that lets traits and impls have `async fn`
+//! - the macros of `norvane-macros`: the derives `FromRef`, `FromRequest` and
+//!   `FromRequestParts` in [`extract`], beside their traits, and the attributes
+//!   [`debug_handler`] and [`debug_middleware`]
 
 #![forbid(unsafe_code)]
 #![warn(missing_docs)]
@@ -31,3 +34,4 @@ pub mod routing;
 pub mod rt;
 
 pub use norvane_async_trait::async_trait;
+pub use norvane_macros::{debug_handler, debug_middleware};

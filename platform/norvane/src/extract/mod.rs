@@ -22,6 +22,8 @@ pub use params::{FromParams, Params, ParamsError};
 pub use path::{Path, RouteCaptures};
 pub use query::Query;
 pub use state::State;
+// The derives, each under the name of the trait it implements.
+pub use norvane_macros::{FromRef, FromRequest, FromRequestParts};
 
 use core::convert::Infallible;
 
