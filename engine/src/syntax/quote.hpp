@@ -199,6 +199,12 @@ struct View {
   const TokenStream* owner;
 };
 
+// Writes `n` template pieces; a placeholder piece `i` is replaced by
+// `bound[binding_of[i]]`. One function for every template, so that each
+// template costs the engine its data, not a copy of this loop.
+void write(TokenStream& out, SpanId span, const Piece* pieces, std::size_t n,
+           const std::size_t* binding_of, const View* bound);
+
 }  // namespace quote_detail
 
 // Writes the template `S` to `out`, its own tokens at `span`.
@@ -211,39 +217,8 @@ void quote(TokenStream& out, SpanId span, const Bound<Names>&... args) {
   using L = quote_detail::Lexed<S>;
   const std::array<quote_detail::View, sizeof...(Names)> bound = {
       quote_detail::View{args.tokens, args.owner}...};
-  out.reserve(out.size() + L::size);
-  // Placeholders change the length of the groups around them, so delimiters
-  // are linked as they are written.
-  std::array<std::size_t, 64> open{};
-  std::size_t depth = 0;
-  for (std::size_t i = 0; i < L::size; ++i) {
-    const quote_detail::Piece& p = L::pieces[i];
-    if (p.placeholder) {
-      const quote_detail::View& b = bound[quote_detail::kBindingOf<S, Names...>[i]];
-      if (b.owner != nullptr) {
-        out.append(*b.owner);
-      } else {
-        append(out, b.tokens);
-      }
-      continue;
-    }
-    Token t;
-    t.text = p.text.data();
-    t.len = static_cast<std::uint32_t>(p.text.size());
-    t.span = span;
-    t.group_span = span;
-    if (p.kind == TokenKind::Open) {
-      open[depth++] = out.size();
-    } else if (p.kind == TokenKind::Close) {
-      const std::size_t o = open[--depth];
-      t.link = static_cast<std::uint32_t>(out.size() - o);
-      out[o].link = t.link;
-    }
-    t.kind = p.kind;
-    t.delim = p.delim;
-    t.spacing = p.spacing;
-    out.push_back(t);
-  }
+  quote_detail::write(out, span, L::pieces.data(), L::size,
+                      quote_detail::kBindingOf<S, Names...>.data(), bound.data());
 }
 
 // The template `S` as a stream of its own.

@@ -1,0 +1,42 @@
+#include "syntax/quote.hpp"
+
+namespace norvane::syntax::quote_detail {
+
+void write(TokenStream& out, SpanId span, const Piece* pieces, std::size_t n,
+           const std::size_t* binding_of, const View* bound) {
+  out.reserve(out.size() + n);
+  // Placeholders change the length of the groups around them, so delimiters
+  // are linked as they are written.
+  std::array<std::size_t, 64> open{};
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Piece& p = pieces[i];
+    if (p.placeholder) {
+      const View& b = bound[binding_of[i]];
+      if (b.owner != nullptr) {
+        out.append(*b.owner);
+      } else {
+        append(out, b.tokens);
+      }
+      continue;
+    }
+    Token t;
+    t.text = p.text.data();
+    t.len = static_cast<std::uint32_t>(p.text.size());
+    t.span = span;
+    t.group_span = span;
+    if (p.kind == TokenKind::Open) {
+      open[depth++] = out.size();
+    } else if (p.kind == TokenKind::Close) {
+      const std::size_t o = open[--depth];
+      t.link = static_cast<std::uint32_t>(out.size() - o);
+      out[o].link = t.link;
+    }
+    t.kind = p.kind;
+    t.delim = p.delim;
+    t.spacing = p.spacing;
+    out.push_back(t);
+  }
+}
+
+}  // namespace norvane::syntax::quote_detail
