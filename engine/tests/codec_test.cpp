@@ -104,11 +104,16 @@ TEST(Codec, RefusesMalformedBuffers) {
   }
 }
 
-TEST(Codec, RefusesNestingBeyondTheLimit) {
+// Depth is the item parsers' to limit, with a compile error: a well-formed
+// buffer decodes however deep its groups nest.
+TEST(Codec, DecodesAnyDepth) {
   Bytes b{NVM_WIRE_VERSION};
-  for (int i = 0; i < 5000; ++i) b.insert(b.end(), {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  for (int i = 0; i < 5000; ++i) b.push_back(4);
-  EXPECT_FALSE(decode(b));
+  const int n = 2 * NVM_MAX_GROUP_DEPTH;
+  for (int i = 0; i < n; ++i) b.insert(b.end(), {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  for (int i = 0; i < n; ++i) b.push_back(4);
+  auto s = decode(b);
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ((*s)[0].link, static_cast<std::uint32_t>(2 * n - 1));
 }
 
 }  // namespace

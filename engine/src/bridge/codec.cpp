@@ -23,9 +23,6 @@ enum Tag : std::uint8_t {
   kGroupEnd = NVM_TAG_GROUP_END,
 };
 
-// Groups may nest this deep; rustc itself refuses far shallower nesting.
-constexpr std::size_t kMaxDepth = 4096;
-
 // The wire carries UTF-8 text as bytes; tokens view it in place.
 const char* chars(const std::uint8_t* bytes) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): char may alias any object
@@ -142,7 +139,6 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
           return std::unexpected(at(r, "truncated group"));
         }
         if (delim > 3) return std::unexpected(at(r, "malformed delimiter"));
-        if (open.size() == kMaxDepth) return std::unexpected(at(r, "groups nested too deep"));
         t.delim = static_cast<Delimiter>(delim);
         // The Close token is filled in at the group's end; keep its span in `link` meanwhile.
         t.link = close_span;
@@ -171,11 +167,12 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
   return out;
 }
 
-std::vector<std::uint8_t> encode(const TokenStream& tokens) {
+std::vector<std::uint8_t> encode(const TokenStream& tokens, GroupSpans spans) {
   std::vector<std::uint8_t> out;
   out.reserve(1 + tokens.size() * 12);
   out.push_back(NVM_WIRE_VERSION);
-  for (const Token& t : tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
     switch (t.kind) {
       case TokenKind::Ident:
         out.push_back(kIdent);
@@ -197,8 +194,13 @@ std::vector<std::uint8_t> encode(const TokenStream& tokens) {
       case TokenKind::Open:
         out.push_back(kGroup);
         out.push_back(static_cast<std::uint8_t>(t.delim));
-        put_u32(out, t.group_span);
-        put_u32(out, t.group_span);
+        if (spans == GroupSpans::Whole) {
+          put_u32(out, t.group_span);
+          put_u32(out, t.group_span);
+        } else {
+          put_u32(out, t.span);
+          put_u32(out, tokens[i + t.link].span);
+        }
         put_u32(out, t.group_span);
         break;
       case TokenKind::Close:
