@@ -13,9 +13,12 @@
  *            | 0x03 delim:u8 open:u32 close:u32 whole:u32 tree* 0x04
  *                                                  group (delim 0 (), 1 {}, 2 [], 3 none)
  *   str     := len:u32 byte[len]                   UTF-8
- * Decoding is strict: unknown tags, truncated records, unbalanced groups and
- * bytes after the last tree are errors. In the engine's answer a group's three
- * spans are equal.
+ * An identifier's text is not empty and holds no byte up to 0x20 nor 0x7f;
+ * a literal's is not empty; a punct is one of = < > ! ~ + - * / % ^ & | @ . ,
+ * ; : # $ ? and '. Decoding is strict: unknown tags, truncated records,
+ * unbalanced groups, text that is not UTF-8 or breaks these rules, and bytes
+ * after the last tree are errors. In the engine's answer a group's three spans
+ * are equal.
  *
  * Limits. A well-formed input is never an internal error; what the engine
  * cannot take is a compile error at the offending token, as any other:

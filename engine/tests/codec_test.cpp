@@ -93,6 +93,8 @@ TEST(Codec, RefusesMalformedBuffers) {
       {"bad delimiter", {NVM_WIRE_VERSION, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}},
       {"empty ident", {NVM_WIRE_VERSION, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"string longer than buffer", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 'x'}},
+      {"ident not UTF-8", {NVM_WIRE_VERSION, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'e', 0x89, 'm'}},
+      {"literal not UTF-8", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 2, 0, 0, 0, '"', 0xc0}},
   };
   // Every truncation of a valid buffer, too.
   for (std::size_t n = 1; n < good.size(); ++n)

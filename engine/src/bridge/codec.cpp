@@ -5,6 +5,7 @@
 
 #include "norvane_macros.h"
 #include "syntax/lexicon.hpp"
+#include "syntax/literal.hpp"
 
 namespace norvane::bridge {
 namespace {
@@ -75,6 +76,8 @@ bool valid_ident(const Token& t) {
   return true;
 }
 
+bool utf8(const Token& t) { return syntax::find_invalid_utf8(t.str()) == std::string_view::npos; }
+
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (unsigned shift = 0; shift < 32; shift += 8)
     out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -107,7 +110,8 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
         t.kind = TokenKind::Ident;
         if (!r.u8(raw) || !r.u32(t.span) || !r.str(t.text, t.len))
           return std::unexpected(at(r, "truncated identifier"));
-        if (raw > 1 || !valid_ident(t)) return std::unexpected(at(r, "malformed identifier"));
+        if (raw > 1 || !valid_ident(t) || !utf8(t))
+          return std::unexpected(at(r, "malformed identifier"));
         t.raw = raw == 1;
         break;
       }
@@ -130,6 +134,7 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
         if (!r.u32(t.span) || !r.str(t.text, t.len))
           return std::unexpected(at(r, "truncated literal"));
         if (t.len == 0) return std::unexpected(at(r, "empty literal"));
+        if (!utf8(t)) return std::unexpected(at(r, "literal text is not UTF-8"));
         break;
       case kGroup: {
         std::uint8_t delim = 0;
