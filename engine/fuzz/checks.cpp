@@ -271,7 +271,7 @@ void check_abi(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void check_expansions(const TokenStream& input) {
+void check_expansions(const TokenStream& input, Groups groups) {
   const TokenRange range = syntax::range_of(input);
   const Bytes wire = bridge::encode(input, bridge::GroupSpans::Delimiters);
   const std::set<std::uint32_t> spans = spans_of(input);
@@ -316,6 +316,10 @@ void check_expansions(const TokenStream& input) {
       break;
   }
   if (!as_struct || !as_struct->generics.params.empty()) return;
+  if (groups == Groups::Any &&
+      std::ranges::any_of(input, [](const Token& t) { return syntax::is_open_none(&t); })) {
+    return;
+  }
   const Expansion from_ref = run_derive(Derive::FromRef, range);
   if (from_ref.failed) return;  // a group nested past the limit
   if (const auto fields = written_fields(range)) {

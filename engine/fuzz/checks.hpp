@@ -41,11 +41,19 @@ std::set<std::uint32_t> spans_of(const syntax::TokenStream& tokens);
 // the header, and the same answer twice.
 void check_abi(std::span<const std::uint8_t> bytes);
 
+// Where the invisible groups of an input come from.
+enum class Groups : bool {
+  Any,        // anywhere, as `(@ ... @)` in text puts them
+  Fragments,  // only around what a macro fragment can hold
+};
+
 // A token stream as derive input (the lexer's, or one edited from it): every
 // derive through the C ABI and directly, with the same answer; spans only from
 // the input; the item parsers agree and keep their node ranges balanced;
-// `#[derive(FromRef)]` prints every field type as written.
-void check_expansions(const syntax::TokenStream& input);
+// `#[derive(FromRef)]` prints every field type as written (where the fields
+// are what a splitter at commas finds, which needs its invisible groups, if
+// any, to be fragments: rustc never puts a comma of the field list in one).
+void check_expansions(const syntax::TokenStream& input, Groups groups);
 
 // A bit for each derive whose answer holds an error that looks like a syntax
 // error, other than "expected `struct`" at the keyword of an enum or a union.

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   norvane::syntax::LexedSource src;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): char may alias the bytes
   if (!norvane::syntax::lex(src, std::string(reinterpret_cast<const char*>(data), size))) return 0;
-  norvane::fuzz::check_expansions(norvane::syntax::with_invisible_groups(src.tokens));
+  norvane::fuzz::check_expansions(norvane::syntax::with_invisible_groups(src.tokens),
+                                  norvane::fuzz::Groups::Any);
   return 0;
 }

@@ -6,6 +6,7 @@
 // variant, generics or a path template from the tables below. So an item that
 // parsed must still parse after every edit, and a derive that reported no
 // syntax error on it must report none after them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -413,6 +414,21 @@ class Editor {
   std::size_t names_ = 0;
 };
 
+// NVM_FUZZ_SHOW=1 prints the item after each edit, « and » for invisible
+// delimiters, to see what a finding is about.
+void show(const char* what, const TokenStream& tokens) {
+  if (std::getenv("NVM_FUZZ_SHOW") == nullptr) return;
+  std::string text;
+  for (const Token& t : tokens) {
+    const bool invisible =
+        t.delim == Delimiter::None && (t.kind == TokenKind::Open || t.kind == TokenKind::Close);
+    text += invisible ? (t.kind == TokenKind::Open ? "\xc2\xab" : "\xc2\xbb")
+                      : norvane::syntax::to_string(TokenRange{&t, &t + 1});
+    text += ' ';
+  }
+  std::fprintf(stderr, "%s: %s\n", what, text.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -424,32 +440,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!norvane::syntax::lex(src, std::string(reinterpret_cast<const char*>(data), nul))) return 0;
   const TokenStream seed = norvane::syntax::with_invisible_groups(src.tokens);
   if (!norvane::syntax::parse_item(norvane::syntax::range_of(seed))) {
-    norvane::fuzz::check_expansions(seed);
+    norvane::fuzz::check_expansions(seed, norvane::fuzz::Groups::Any);
     return 0;
   }
   const std::uint32_t seed_syntax_errors = norvane::fuzz::syntax_error_derives(seed);
+  show("seed", seed);
   Editor editor(seed);
   const std::span<const std::uint8_t> edits =
       nul < size ? bytes.subspan(nul + 1) : bytes.subspan(size);
   for (std::size_t i = 0; i + 3 <= edits.size() && i < std::size_t{3} * 12; i += 3) {
-    editor.apply(edits[i], edits[i + 1], edits[i + 2]);
+    if (editor.apply(edits[i], edits[i + 1], edits[i + 2])) {
+      show(("edit " + std::to_string(edits[i] % 8)).c_str(), editor.tokens());
+    }
   }
   if (!norvane::syntax::parse_item(norvane::syntax::range_of(editor.tokens()))) {
     broken(__FILE__, __LINE__, "the last edit left the item unparseable");
   }
-  // NVM_FUZZ_SHOW=1 prints the edited item, to see what a finding is about.
-  if (std::getenv("NVM_FUZZ_SHOW") != nullptr) {
-    std::string text;
-    for (const Token& t : editor.tokens()) {
-      const bool invisible =
-          t.delim == Delimiter::None && (t.kind == TokenKind::Open || t.kind == TokenKind::Close);
-      text += invisible ? (t.kind == TokenKind::Open ? "Â«" : "Â»")
-                        : norvane::syntax::to_string(TokenRange{&t, &t + 1});
-      text += ' ';
-    }
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
-  norvane::fuzz::check_expansions(editor.tokens());
+  // The edits put invisible groups only where fragments go; the seed's own
+  // may be anywhere.
+  const bool seed_groups =
+      std::ranges::any_of(seed, [](const Token& t) { return norvane::syntax::is_open_none(&t); });
+  norvane::fuzz::check_expansions(
+      editor.tokens(), seed_groups ? norvane::fuzz::Groups::Any : norvane::fuzz::Groups::Fragments);
   const std::uint32_t now = norvane::fuzz::syntax_error_derives(editor.tokens());
   NVM_CHECK((now & ~seed_syntax_errors) == 0,
             "an edit of valid input made a derive report a syntax error");
