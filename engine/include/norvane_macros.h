@@ -13,9 +13,22 @@
  *            | 0x03 delim:u8 open:u32 close:u32 whole:u32 tree* 0x04
  *                                                  group (delim 0 (), 1 {}, 2 [], 3 none)
  *   str     := len:u32 byte[len]                   UTF-8
- * Decoding is strict: unknown tags, truncated records, unbalanced groups and
- * bytes after the last tree are errors. In the engine's answer a group's three
- * spans are equal.
+ * An identifier's text is not empty and holds no byte up to 0x20 nor 0x7f;
+ * a literal's is not empty; a punct is one of = < > ! ~ + - * / % ^ & | @ . ,
+ * ; : # $ ? and '. Decoding is strict: unknown tags, truncated records,
+ * unbalanced groups, text that is not UTF-8 or breaks these rules, and bytes
+ * after the last tree are errors. In the engine's answer a group's three spans
+ * are equal.
+ *
+ * Limits. A well-formed input is never an internal error; what the engine
+ * cannot take is a compile error at the offending token, as any other:
+ *   - groups nest at most NVM_MAX_GROUP_DEPTH deep in the input: the opening
+ *     delimiter of the first group past it gets "groups nested more than 4096
+ *     deep" (decoding itself takes any depth);
+ *   - the grammar nests at most NVM_MAX_NESTING_DEPTH levels (a type, a list
+ *     of generic arguments or a `for<...>` binder inside another): the token
+ *     that would open one more level gets "nesting too deep". Tokens that are
+ *     only carried, such as an attribute's arguments, do not count.
  */
 #ifndef NORVANE_MACROS_H
 #define NORVANE_MACROS_H
@@ -28,6 +41,9 @@ extern "C" {
 #endif
 
 #define NVM_WIRE_VERSION 1
+
+#define NVM_MAX_GROUP_DEPTH 4096
+#define NVM_MAX_NESTING_DEPTH 256
 
 /* The tag byte of each token tree. */
 #define NVM_TAG_IDENT 0x00

@@ -93,6 +93,8 @@ TEST(Codec, RefusesMalformedBuffers) {
       {"bad delimiter", {NVM_WIRE_VERSION, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}},
       {"empty ident", {NVM_WIRE_VERSION, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"string longer than buffer", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 'x'}},
+      {"ident not UTF-8", {NVM_WIRE_VERSION, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'e', 0x89, 'm'}},
+      {"literal not UTF-8", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 2, 0, 0, 0, '"', 0xc0}},
   };
   // Every truncation of a valid buffer, too.
   for (std::ptrdiff_t n = 1; n < std::ssize(good); ++n)
@@ -104,11 +106,16 @@ TEST(Codec, RefusesMalformedBuffers) {
   }
 }
 
-TEST(Codec, RefusesNestingBeyondTheLimit) {
+// Depth is the item parsers' to limit, with a compile error: a well-formed
+// buffer decodes however deep its groups nest.
+TEST(Codec, DecodesAnyDepth) {
   Bytes b{NVM_WIRE_VERSION};
-  for (int i = 0; i < 5000; ++i) b.insert(b.end(), {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  for (int i = 0; i < 5000; ++i) b.push_back(4);
-  EXPECT_FALSE(decode(b));
+  const int n = 2 * NVM_MAX_GROUP_DEPTH;
+  for (int i = 0; i < n; ++i) b.insert(b.end(), {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  for (int i = 0; i < n; ++i) b.push_back(4);
+  auto s = decode(b);
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ((*s)[0].link, static_cast<std::uint32_t>(2 * n - 1));
 }
 
 }  // namespace

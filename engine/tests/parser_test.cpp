@@ -253,6 +253,37 @@ TEST(ParseItem, AcceptsEveryShapeOfStructEnumAndUnion) {
   }
 }
 
+// The compiler hands a derive only what it parsed for the crate's edition: in
+// edition 2015 `async`, `await`, `dyn` and `try` are names, and `dyn` names a
+// type wherever no bound follows it.
+TEST(ParseItem, AcceptsTheNamesOfEdition2015) {
+  const std::vector<ItemCase> cases = {
+      {"struct async { async: u8, await: u8, dyn: u8, try: u8 }",
+       "struct async {async: u8 @Path, await: u8 @Path, dyn: u8 @Path, try: u8 @Path}"},
+      {"enum try { async, await(dyn), dyn { try: async::await } }",
+       "enum try {async, await (dyn @Path), dyn {try: async::await @Path}}"},
+      {"union await { dyn: u8 }", "union await {dyn: u8 @Path}"},
+      {"struct S<async, 'await, const try: usize>(async, fn(dyn: u8, try: u8));",
+       "struct S<TLC> (async @Path, fn(dyn:u8,try:u8) @BareFn)"},
+      {"struct T<X: async + dyn, Y: async::Tr>(Vec<dyn>, <dyn as try>::await, dyn<u8>) where "
+       "async: dyn;",
+       "struct T<TT> where/1 (Vec<dyn> @Path, <dyn as try>::await @Path, dyn<u8> @Path)"},
+      {"enum E { A = await | 2, B = dyn + try, C = async || 1, D }",
+       "enum E {A = await|2, B = dyn+try, C = async||1, D}"},
+      // The later editions' keywords keep their meaning where one follows.
+      {"struct K(dyn Tr, dyn ::a::Tr, dyn 'a + Tr, dyn ?Sized, dyn (Tr), dyn for<'a> Fn(&'a u8));",
+       "struct K (dyn Tr @TraitObject, dyn::a::Tr @TraitObject, dyn'a+Tr @TraitObject, dyn?Sized "
+       "@TraitObject, dyn(Tr) @TraitObject, dyn for<'a>Fn(&'a u8) @TraitObject)"},
+      {"struct B<T: async Fn(), U: Fn() -> dyn>;", "struct B<TT>"},
+  };
+  for (const ItemCase& c : cases) {
+    const Src s{std::string(c.source)};
+    Result<Item> item = parse_item(s.all());
+    ASSERT_TRUE(item.has_value()) << c.source << "\n  -> " << s.error(item.error());
+    EXPECT_EQ(describe(*item), c.outline) << c.source;
+  }
+}
+
 struct RejectCase {
   std::string_view source;
   std::string_view error;  // "LINE:COL message"; 0:0 is the call site
@@ -939,10 +970,26 @@ TEST(Nesting, DeepInputFailsInsteadOfOverflowing) {
     EXPECT_EQ(item.error().message, "nesting too deep") << type.substr(0, 20);
   }
 
-  // Tokens that are only skipped nest as deep as they like.
-  const Src skipped{"#[a" + repeat("(", n) + repeat(")", n) + "] enum E { A = " + repeat("(", n) +
-                    "1" + repeat(")", n) + " }"};
-  EXPECT_TRUE(parse_item(skipped.all()).has_value());
+  // Tokens that are only carried nest up to the group limit, counted from the
+  // outermost group; the first group past it gets the error.
+  const std::size_t k = kMaxGroupDepth;
+  const auto carried = [&](std::size_t attr_parens, std::size_t expr_parens) {
+    return "#[a" + repeat("(", attr_parens) + repeat(")", attr_parens) +
+           "] enum E { A = " + repeat("(", expr_parens) + "1" + repeat(")", expr_parens) + " }";
+  };
+  const Src at_limit{carried(k - 1, k - 1)};
+  EXPECT_TRUE(parse_item(at_limit.all()).has_value());
+  // `#[a` then the parens; `#[a()] enum E { A = ` then the parens.
+  const std::vector<std::pair<std::string, std::string>> too_deep = {
+      {carried(k, 1), "1:" + std::to_string(3 + k)},
+      {carried(1, k), "1:" + std::to_string(20 + k)}};
+  for (const auto& [text, where] : too_deep) {
+    const Src s{text};
+    Result<Item> item = parse_item(s.all());
+    ASSERT_FALSE(item.has_value());
+    EXPECT_EQ(s.error(item.error()), where + " groups nested more than 4096 deep");
+    EXPECT_EQ(item.error().first, item.error().last);
+  }
 
   // Nesting that stays under the limit is fine.
   const Src fine{"struct S { a: " + repeat("Vec<", 60) + "u8" + repeat(">", 60) +

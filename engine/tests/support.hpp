@@ -13,6 +13,7 @@
 #include "tools/lexer.hpp"
 #include "tools/print.hpp"
 #include "tools/rendered_errors.hpp"
+#include "tools/token_edit.hpp"
 
 namespace norvane::testing {
 
@@ -67,32 +68,8 @@ struct Source {
   std::unique_ptr<syntax::LexedSource> lexed;
   syntax::TokenStream tokens;
 
-  explicit Source(std::string text) : lexed(lex_or_die(std::move(text))) {
-    const syntax::TokenStream& in = lexed->tokens;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      syntax::Token t = in[i];
-      if (t.is_punct('@')) continue;
-      if (t.is_open(syntax::Delimiter::Paren) && i + 1 < in.size() && in[i + 1].is_punct('@')) {
-        t.delim = syntax::Delimiter::None;
-      }
-      if (t.kind == syntax::TokenKind::Close && t.delim == syntax::Delimiter::Paren && i > 0 &&
-          in[i - 1].is_punct('@')) {
-        t.delim = syntax::Delimiter::None;
-      }
-      tokens.push_back(t);
-    }
-    // The marks are gone, so the links are worked out again.
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      if (tokens[i].kind == syntax::TokenKind::Open) open.push_back(i);
-      if (tokens[i].kind == syntax::TokenKind::Close) {
-        const auto link = static_cast<std::uint32_t>(i - open.back());
-        tokens[open.back()].link = link;
-        tokens[i].link = link;
-        open.pop_back();
-      }
-    }
-  }
+  explicit Source(std::string text)
+      : lexed(lex_or_die(std::move(text))), tokens(syntax::with_invisible_groups(lexed->tokens)) {}
 
   [[nodiscard]] syntax::TokenRange all() const { return syntax::range_of(tokens); }
   [[nodiscard]] std::string at(syntax::SpanId span) const { return where(*lexed, span); }

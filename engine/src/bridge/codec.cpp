@@ -5,6 +5,7 @@
 
 #include "norvane_macros.h"
 #include "syntax/lexicon.hpp"
+#include "syntax/literal.hpp"
 
 namespace norvane::bridge {
 namespace {
@@ -22,9 +23,6 @@ enum Tag : std::uint8_t {
   kGroup = NVM_TAG_GROUP,
   kGroupEnd = NVM_TAG_GROUP_END,
 };
-
-// Groups may nest this deep; rustc itself refuses far shallower nesting.
-constexpr std::size_t kMaxDepth = 4096;
 
 // The wire carries UTF-8 text as bytes; tokens view it in place.
 const char* chars(const std::uint8_t* bytes) {
@@ -78,6 +76,8 @@ bool valid_ident(const Token& t) {
   return true;
 }
 
+bool utf8(const Token& t) { return syntax::find_invalid_utf8(t.str()) == std::string_view::npos; }
+
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (unsigned shift = 0; shift < 32; shift += 8)
     out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -110,7 +110,8 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
         t.kind = TokenKind::Ident;
         if (!r.u8(raw) || !r.u32(t.span) || !r.str(t.text, t.len))
           return std::unexpected(at(r, "truncated identifier"));
-        if (raw > 1 || !valid_ident(t)) return std::unexpected(at(r, "malformed identifier"));
+        if (raw > 1 || !valid_ident(t) || !utf8(t))
+          return std::unexpected(at(r, "malformed identifier"));
         t.raw = raw == 1;
         break;
       }
@@ -133,6 +134,7 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
         if (!r.u32(t.span) || !r.str(t.text, t.len))
           return std::unexpected(at(r, "truncated literal"));
         if (t.len == 0) return std::unexpected(at(r, "empty literal"));
+        if (!utf8(t)) return std::unexpected(at(r, "literal text is not UTF-8"));
         break;
       case kGroup: {
         std::uint8_t delim = 0;
@@ -142,7 +144,6 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
           return std::unexpected(at(r, "truncated group"));
         }
         if (delim > 3) return std::unexpected(at(r, "malformed delimiter"));
-        if (open.size() == kMaxDepth) return std::unexpected(at(r, "groups nested too deep"));
         t.delim = static_cast<Delimiter>(delim);
         // The Close token is filled in at the group's end; keep its span in `link` meanwhile.
         t.link = close_span;
@@ -171,11 +172,12 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
   return out;
 }
 
-std::vector<std::uint8_t> encode(const TokenStream& tokens) {
+std::vector<std::uint8_t> encode(const TokenStream& tokens, GroupSpans spans) {
   std::vector<std::uint8_t> out;
   out.reserve(1 + tokens.size() * 12);
   out.push_back(NVM_WIRE_VERSION);
-  for (const Token& t : tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
     switch (t.kind) {
       case TokenKind::Ident:
         out.push_back(kIdent);
@@ -197,8 +199,13 @@ std::vector<std::uint8_t> encode(const TokenStream& tokens) {
       case TokenKind::Open:
         out.push_back(kGroup);
         out.push_back(static_cast<std::uint8_t>(t.delim));
-        put_u32(out, t.group_span);
-        put_u32(out, t.group_span);
+        if (spans == GroupSpans::Whole) {
+          put_u32(out, t.group_span);
+          put_u32(out, t.group_span);
+        } else {
+          put_u32(out, t.span);
+          put_u32(out, tokens[i + t.link].span);
+        }
         put_u32(out, t.group_span);
         break;
       case TokenKind::Close:

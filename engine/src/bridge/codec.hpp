@@ -17,7 +17,15 @@ namespace norvane::bridge {
 // of bounds.
 std::expected<syntax::TokenStream, std::string> decode(std::span<const std::uint8_t> bytes);
 
-// Encodes a stream; a group takes its `group_span` for all three of its spans.
-std::vector<std::uint8_t> encode(const syntax::TokenStream& tokens);
+// What a group's three spans are on the wire.
+enum class GroupSpans : std::uint8_t {
+  Whole,      // the group's `group_span`, three times: the engine's answer
+  Delimiters  // the opening and closing delimiters' own spans, then the whole
+              // group's, as the host writes its input (for tools and tests)
+};
+
+// Encodes a stream.
+std::vector<std::uint8_t> encode(const syntax::TokenStream& tokens,
+                                 GroupSpans spans = GroupSpans::Whole);
 
 }  // namespace norvane::bridge

@@ -26,6 +26,7 @@ inline constexpr std::array<std::string_view, 52> kKeywords = {
     "unsafe", "unsized",  "use",      "virtual", "where",    "while", "yield",
 };
 
+// Whether `word` is a keyword of the 2018 and later editions.
 constexpr bool is_keyword(std::string_view word) {
   std::size_t lo = 0;
   std::size_t hi = kKeywords.size();
@@ -39,6 +40,18 @@ constexpr bool is_keyword(std::string_view word) {
     }
   }
   return false;
+}
+
+// The keywords that 2018 added (`async`, `await`, `dyn`, `try`): plain
+// identifiers in a crate of edition 2015. The compiler hands a derive only an
+// item it has parsed for its crate's edition, so in a name these are names.
+constexpr bool is_edition_keyword(std::string_view word) {
+  return word == "async" || word == "await" || word == "dyn" || word == "try";
+}
+
+// Whether `word` is a keyword in every edition, and so never a name.
+constexpr bool is_keyword_in_every_edition(std::string_view word) {
+  return is_keyword(word) && !is_edition_keyword(word);
 }
 
 // The keywords that can stand as a segment of a path (`self::x`, `crate::y`).

@@ -101,6 +101,8 @@ class Parser {
   [[nodiscard]] bool peek_path_sep() const;  // `::`
   [[nodiscard]] bool peek_lifetime() const;  // `'` followed by an identifier
   [[nodiscard]] bool peek_segment() const;   // an identifier or `self`, `Self`, `super`, `crate`
+  // A keyword in every edition; `async`, `await`, `dyn` and `try` are names
+  // wherever a name can stand, and keywords only where the grammar needs them.
   [[nodiscard]] static bool is_keyword(const Token& t);
   Result<Ident> parse_lifetime();  // the name after the `'`
   Result<void> parse_lifetime_bounds();
@@ -120,6 +122,7 @@ class Parser {
   Result<void> parse_return_type();
   Result<void> parse_binder();
   [[nodiscard]] bool can_begin_bound() const;
+  [[nodiscard]] bool peek_dyn_keyword() const;  // `dyn` that starts a trait object
   Result<void> parse_bounds(bool allow_plus);
   Result<void> parse_more_bounds();
   Result<void> parse_bound();
@@ -141,6 +144,19 @@ class Parser {
   std::uint32_t depth_ = 0;    // grammar nesting, bounded by descend()
   std::uint32_t crossed_ = 0;  // invisible delimiters stepped over one by one
 };
+
+// How deep the grammar nests (NVM_MAX_NESTING_DEPTH of the C header): types,
+// generic argument lists and binders inside one another. Deep enough for any
+// type a person writes, shallow enough for any thread's stack; one level
+// more fails with "nesting too deep" at the token that would open it.
+inline constexpr std::uint32_t kMaxNestingDepth = 256;
+
+// How deep groups may nest in a derive's input (NVM_MAX_GROUP_DEPTH of the C
+// header): the opening delimiter of the first group past it is refused with
+// "groups nested more than 4096 deep". Both item parsers check it once the
+// item has parsed, so that a type nested too deep gets the grammar's error.
+inline constexpr std::uint32_t kMaxGroupDepth = 4096;
+Result<void> check_group_depth(TokenRange input);
 
 // The whole input as one item: a struct, enum or union, or any other item
 // (kept with Kind::Other and only its attributes, visibility and tokens).

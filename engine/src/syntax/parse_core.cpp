@@ -13,14 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "norvane_macros.h"
 #include "syntax/lexicon.hpp"
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
 namespace {
 
-// Deep enough for any type a person writes, shallow enough for any stack.
-constexpr std::uint32_t kMaxDepth = 256;
+static_assert(kMaxNestingDepth == NVM_MAX_NESTING_DEPTH);
 
 const Token* skip_invisible_from(const Token* p, const Token* end) {
   while (p < end && is_invisible(p)) ++p;
@@ -66,7 +66,6 @@ TokenRange balanced(const Token* b, const Token* e) {
   }
 }
 
-// Strict and reserved keywords of the 2018 and later editions, sorted.
 std::string join_expected(std::span<const std::string_view> displays) {
   std::string out;
   switch (displays.size()) {
@@ -148,7 +147,7 @@ Error Parser::error(std::string_view message) const {
 }
 
 bool Parser::is_keyword(const Token& t) {
-  return t.kind == TokenKind::Ident && !t.raw && syntax::is_keyword(t.str());
+  return t.kind == TokenKind::Ident && !t.raw && is_keyword_in_every_edition(t.str());
 }
 
 Result<Ident> Parser::parse_ident() {
@@ -223,7 +222,7 @@ TokenRange Parser::since(Mark m) {
 }
 
 Result<void> Parser::descend() {
-  if (depth_ >= kMaxDepth) return fail(error("nesting too deep"));
+  if (depth_ >= kMaxNestingDepth) return fail(error("nesting too deep"));
   ++depth_;
   return {};
 }

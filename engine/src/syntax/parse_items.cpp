@@ -1,7 +1,10 @@
 // Attributes, visibility, fields, variants and items.
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "norvane_macros.h"
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
@@ -274,12 +277,34 @@ Result<Item> Parser::parse_item_body(bool struct_only) {
   return item;
 }
 
+static_assert(kMaxGroupDepth == NVM_MAX_GROUP_DEPTH);
+
+Result<void> check_group_depth(TokenRange input) {
+  std::uint32_t depth = 0;
+  for (const Token* t = input.begin; t < input.end; ++t) {
+    if (t->kind == TokenKind::Open && ++depth > kMaxGroupDepth) {
+      return fail(Error::at(t->span,
+                            "groups nested more than " + std::to_string(kMaxGroupDepth) + " deep"));
+    }
+    if (t->kind == TokenKind::Close) --depth;
+  }
+  return {};
+}
+
+// The parser's own nesting is bounded by the grammar's limit; groups that it
+// only carries are checked once the item has parsed.
 Result<Item> parse_item(TokenRange input, SpanId scope) {
-  return Parser(input, scope).parse_item_body(false);
+  Result<Item> item = Parser(input, scope).parse_item_body(false);
+  if (auto d = item ? check_group_depth(input) : Result<void>{}; !d)
+    return fail(std::move(d.error()));
+  return item;
 }
 
 Result<Item> parse_struct_item(TokenRange input, SpanId scope) {
-  return Parser(input, scope).parse_item_body(true);
+  Result<Item> item = Parser(input, scope).parse_item_body(true);
+  if (auto d = item ? check_group_depth(input) : Result<void>{}; !d)
+    return fail(std::move(d.error()));
+  return item;
 }
 
 }  // namespace norvane::syntax

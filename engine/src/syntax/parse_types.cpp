@@ -130,7 +130,7 @@ Result<Type> Parser::parse_type_body(bool allow_plus, PathShape* shape) {
         }
         return Type{TypeKind::TraitObject, since(m)};
       }
-      if (t->is_ident("impl") || t->is_ident("dyn")) {
+      if (t->is_ident("impl") || peek_dyn_keyword()) {
         advance();
         if (auto b = parse_bounds(allow_plus); !b) return fail(std::move(b.error()));
         return Type{t->is_ident("impl") ? TypeKind::ImplTrait : TypeKind::TraitObject, since(m)};
@@ -434,6 +434,15 @@ Result<void> Parser::parse_binder() {
   return {};
 }
 
+// `dyn` followed by a bound; `dyn` before `<` or before what begins no
+// bound is a type of that name, as edition 2015 reads it.
+bool Parser::peek_dyn_keyword() const {
+  if (!peek_ident("dyn")) return false;
+  Parser after = *this;
+  after.advance();
+  return after.can_begin_bound() && !after.peek_punct('<');
+}
+
 bool Parser::can_begin_bound() const {
   const Token* t = peek();
   if (t == nullptr) return false;
@@ -502,7 +511,12 @@ Result<void> Parser::parse_trait_bound(bool binder_done) {
   } else if (peek_ident("const")) {
     advance();
   }
-  if (peek_ident("async")) advance();
+  if (peek_ident("async")) {
+    // `async Fn()`; an `async` that no path follows is a trait of that name.
+    Parser after = *this;
+    after.advance();
+    if (after.peek_segment() || after.peek_path_sep()) advance();
+  }
   if (peek_punct('?') || peek_punct('!')) advance();
   if (peek_ident("for")) {
     if (auto b = parse_binder(); !b) return fail(std::move(b.error()));
@@ -567,7 +581,9 @@ Result<TokenRange> Parser::parse_expr() {
           if (auto ty = parse_type_in(false, nullptr); !ty) return fail(std::move(ty.error()));
           operand = true;
         } else {
-          operand = !is_keyword(*t) || is_operand_keyword(*t);
+          // `async` before a closure's parameters is the keyword.
+          const bool async_closure = t->is_ident("async") && cur_ < end_ && cur_->is_punct('|');
+          operand = !async_closure && (!is_keyword(*t) || is_operand_keyword(*t));
         }
         continue;
       case TokenKind::Punct:

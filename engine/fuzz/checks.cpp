@@ -1,0 +1,349 @@
+#include "checks.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "bridge/codec.hpp"
+#include "derives.hpp"
+#include "frame.hpp"
+#include "norvane_macros.h"
+#include "syntax/parse.hpp"
+#include "tools/oracles.hpp"
+#include "tools/rendered_errors.hpp"
+
+namespace norvane::fuzz {
+namespace {
+
+using syntax::Token;
+using syntax::TokenKind;
+using syntax::TokenRange;
+using syntax::TokenStream;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Call {
+  std::uint32_t status;
+  Bytes answer;
+};
+
+Call call(std::uint32_t derive, std::span<const std::uint8_t> bytes) {
+  nvm_buffer out{};
+  const std::uint32_t status = nvm_expand(derive, bytes.data(), bytes.size(), &out);
+  Call c{status, Bytes(out.data, out.data + out.len)};
+  nvm_buffer_free(&out);
+  return c;
+}
+
+std::string text_of(const Bytes& b) { return {b.begin(), b.end()}; }
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool utf8(std::span<const std::uint8_t> s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::uint8_t c = s[i];
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1, cp = c & 0x1FU;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2, cp = c & 0x0FU;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3, cp = c & 0x07U;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= n) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      if ((s[i + k] & 0xC0U) != 0x80U) return false;
+      cp = (cp << 6U) | (s[i + k] & 0x3FU);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+class WireReader {
+ public:
+  explicit WireReader(std::span<const std::uint8_t> b) : b_(b) {}
+  [[nodiscard]] bool done() const { return pos_ == b_.size(); }
+  bool u8(std::uint8_t& v) {
+    if (pos_ >= b_.size()) return false;
+    v = b_[pos_++];
+    return true;
+  }
+  bool u32(std::uint32_t& v) {
+    if (b_.size() - pos_ < 4) return false;
+    v = 0;
+    for (unsigned k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(b_[pos_ + k]) << (8U * k);
+    pos_ += 4;
+    return true;
+  }
+  bool str(std::span<const std::uint8_t>& s) {
+    std::uint32_t len = 0;
+    if (!u32(len) || b_.size() - pos_ < len) return false;
+    s = b_.subspan(pos_, len);
+    pos_ += len;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> b_;
+  std::size_t pos_ = 0;
+};
+
+bool subset(const std::set<std::uint32_t>& a, const std::set<std::uint32_t>& b) {
+  return std::ranges::all_of(a, [&](std::uint32_t s) { return s == 0 || b.contains(s); });
+}
+
+bool balanced(TokenRange r) {
+  for (const Token* t = r.begin; t < r.end; ++t) {
+    if (t->kind == TokenKind::Open && t + t->link >= r.end) return false;
+    if (t->kind == TokenKind::Close && t - t->link < r.begin) return false;
+  }
+  return true;
+}
+
+// Every node range of a parsed item lies in the input and is balanced.
+void check_ranges(const syntax::Item& item, TokenRange input) {
+  const auto check = [&](TokenRange r, const char* what) {
+    if (r.begin == nullptr || r.end == nullptr) return;  // a node that was not written
+    NVM_CHECK(r.begin >= input.begin && r.end <= input.end && r.begin <= r.end,
+              std::string(what) + " range outside the input");
+    NVM_CHECK(balanced(r), std::string(what) + " range unbalanced");
+  };
+  const auto attrs = [&](const std::vector<syntax::Attribute>& list) {
+    for (const syntax::Attribute& a : list) {
+      check(a.tokens, "attribute");
+      check(a.path, "attribute path");
+      check(a.value, "attribute value");
+    }
+  };
+  const auto fields = [&](const syntax::Fields& f) {
+    for (const syntax::Field& field : f.fields) {
+      attrs(field.attrs);
+      check(field.tokens, "field");
+      check(field.vis.tokens, "field visibility");
+      check(field.ty.tokens, "field type");
+    }
+  };
+  check(item.tokens, "item");
+  attrs(item.attrs);
+  check(item.vis.tokens, "visibility");
+  for (const syntax::GenericParam& p : item.generics.params) {
+    check(p.tokens, "generic parameter");
+    check(p.bounds, "bounds");
+    check(p.ty, "const parameter type");
+    check(p.default_, "default");
+  }
+  if (item.generics.where_clause) check(item.generics.where_clause->predicates, "where clause");
+  fields(item.fields);
+  for (const syntax::Variant& v : item.variants) {
+    attrs(v.attrs);
+    check(v.tokens, "variant");
+    check(v.discriminant, "discriminant");
+    fields(v.fields);
+  }
+}
+
+}  // namespace
+
+void broken(const char* file, int line, std::string_view what) {
+  std::fprintf(stderr, "%s:%d: invariant broken: %.*s\n", file, line, static_cast<int>(what.size()),
+               what.data());
+  std::abort();
+}
+
+WireShape read_wire(std::span<const std::uint8_t> bytes) {
+  WireShape shape;
+  WireReader r(bytes);
+  const auto malformed = [&](const char* why) {
+    shape.problem = why;
+    return shape;
+  };
+  std::uint8_t version = 0;
+  if (!r.u8(version) || version != NVM_WIRE_VERSION) return malformed("version");
+  std::size_t depth = 0;
+  while (!r.done()) {
+    std::uint8_t tag = 0;
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    std::uint32_t span = 0;
+    std::span<const std::uint8_t> text;
+    r.u8(tag);
+    switch (tag) {
+      case NVM_TAG_IDENT:
+        if (!r.u8(a) || a > 1 || !r.u32(span) || !r.str(text)) return malformed("identifier");
+        if (text.empty() || !utf8(text) ||
+            std::ranges::any_of(text, [](std::uint8_t c) { return c <= 0x20 || c == 0x7f; })) {
+          return malformed("identifier text");
+        }
+        break;
+      case NVM_TAG_PUNCT:
+        if (!r.u8(a) || !r.u8(b) || b > 1 || !r.u32(span)) return malformed("punct");
+        if (a == 0 || std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(a)) ==
+                          std::string_view::npos) {
+          return malformed("punct character");
+        }
+        break;
+      case NVM_TAG_LITERAL:
+        if (!r.u32(span) || !r.str(text) || text.empty() || !utf8(text))
+          return malformed("literal");
+        break;
+      case NVM_TAG_GROUP: {
+        std::uint32_t close = 0;
+        std::uint32_t whole = 0;
+        if (!r.u8(a) || a > 3 || !r.u32(span) || !r.u32(close) || !r.u32(whole)) {
+          return malformed("group");
+        }
+        shape.spans.insert(close);
+        shape.spans.insert(whole);
+        shape.equal_group_spans = shape.equal_group_spans && span == close && close == whole;
+        if (++depth > NVM_MAX_GROUP_DEPTH && !shape.too_deep) shape.too_deep = span;
+        break;
+      }
+      case NVM_TAG_GROUP_END:
+        if (depth == 0) return malformed("group end");
+        --depth;
+        continue;
+      default:
+        return malformed("tag");
+    }
+    shape.spans.insert(span);
+  }
+  if (depth != 0) return malformed("unclosed group");
+  shape.well_formed = true;
+  return shape;
+}
+
+std::set<std::uint32_t> spans_of(const TokenStream& tokens) {
+  std::set<std::uint32_t> spans;
+  for (const Token& t : tokens) {
+    spans.insert(t.span);
+    if (t.kind == TokenKind::Open) spans.insert(t.group_span);
+  }
+  return spans;
+}
+
+void check_abi(std::span<const std::uint8_t> bytes) {
+  const WireShape input = read_wire(bytes);
+  for (std::uint32_t d = 0; d <= kDerives.size(); ++d) {
+    const Call c = call(d, bytes);
+    const Call again = call(d, bytes);
+    NVM_CHECK(again.status == c.status && again.answer == c.answer,
+              "a second call answered otherwise");
+    if (d == kDerives.size()) {
+      NVM_CHECK(c.status == NVM_STATUS_INTERNAL_ERROR, "an unknown derive was expanded");
+      continue;
+    }
+    if (!input.well_formed) {
+      NVM_CHECK(c.status == NVM_STATUS_INTERNAL_ERROR && !c.answer.empty(),
+                "a malformed buffer (" + input.problem + ") was not an internal error");
+      continue;
+    }
+    NVM_CHECK(c.status == NVM_STATUS_OK || c.status == NVM_STATUS_COMPILE_ERROR,
+              "a well-formed buffer was an internal error: " + text_of(c.answer));
+    const WireShape answer = read_wire(c.answer);
+    NVM_CHECK(answer.well_formed, "the answer is malformed: " + answer.problem);
+    NVM_CHECK(answer.equal_group_spans, "a group of the answer has three different spans");
+    NVM_CHECK(subset(answer.spans, input.spans), "the answer has a span id the input has not");
+    auto decoded = bridge::decode(c.answer);
+    NVM_CHECK(decoded.has_value(), "the answer does not decode");
+    const auto errors = rendered_errors(syntax::range_of(*decoded));
+    if (c.status == NVM_STATUS_COMPILE_ERROR) {
+      NVM_CHECK(errors.size() == 1 && decoded->size() == 10,
+                "a compile error is not exactly one rendered error");
+      if (input.too_deep && errors[0].message.starts_with("groups nested")) {
+        NVM_CHECK(errors[0].first == *input.too_deep,
+                  "the depth error is not at the first group past the limit");
+      }
+    } else {
+      NVM_CHECK(!input.too_deep, "input nested past the group limit was expanded");
+    }
+  }
+}
+
+void check_expansions(const TokenStream& input, Groups groups) {
+  const TokenRange range = syntax::range_of(input);
+  const Bytes wire = bridge::encode(input, bridge::GroupSpans::Delimiters);
+  const std::set<std::uint32_t> spans = spans_of(input);
+  for (const DeriveSpec& spec : kDerives) {
+    const Expansion direct = run_derive(spec.derive, range);
+    const Call c = call(static_cast<std::uint32_t>(spec.derive), wire);
+    const std::string who = std::string(spec.name) + ": ";
+    NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
+              who + "the C ABI's status differs from the direct call's");
+    NVM_CHECK(c.answer == bridge::encode(direct.tokens),
+              who + "the C ABI's answer differs from the direct call's");
+    NVM_CHECK(subset(spans_of(direct.tokens), spans), who + "a span the input does not have");
+    if (direct.failed) {
+      NVM_CHECK(rendered_errors(syntax::range_of(direct.tokens)).size() == 1 &&
+                    direct.tokens.size() == 10,
+                who + "a failure is not exactly one rendered error");
+    }
+  }
+
+  const syntax::Result<syntax::Item> item = syntax::parse_item(range);
+  const syntax::Result<syntax::Item> as_struct = syntax::parse_struct_item(range);
+  if (as_struct) {
+    NVM_CHECK(item && item->kind == syntax::Item::Kind::Struct,
+              "a struct for one item parser is none for the other");
+    check_ranges(*as_struct, range);
+  }
+  if (!item) return;
+  check_ranges(*item, range);
+  switch (item->kind) {
+    case syntax::Item::Kind::Struct:
+      NVM_CHECK(as_struct.has_value(),
+                "a struct item is not a struct item: " + as_struct.error().message);
+      break;
+    case syntax::Item::Kind::Enum:
+    case syntax::Item::Kind::Union:
+      NVM_CHECK(!as_struct && as_struct.error().message == "expected `struct`" &&
+                    as_struct.error().first == item->keyword->span,
+                "an enum or a union is not refused at its keyword");
+      break;
+    case syntax::Item::Kind::Other:
+      NVM_CHECK(!as_struct, "another item parsed as a struct");
+      break;
+  }
+  if (!as_struct || !as_struct->generics.params.empty()) return;
+  if (groups == Groups::Any &&
+      std::ranges::any_of(input, [](const Token& t) { return syntax::is_open_none(&t); })) {
+    return;
+  }
+  const Expansion from_ref = run_derive(Derive::FromRef, range);
+  if (from_ref.failed) return;  // a group nested past the limit
+  if (const auto fields = written_fields(range)) {
+    const auto problem = check_from_ref_types(*fields, from_ref.tokens);
+    NVM_CHECK(!problem, "FromRef: " + problem.value_or(""));
+  }
+}
+
+std::uint32_t syntax_error_derives(const TokenStream& input) {
+  const TokenRange range = syntax::range_of(input);
+  const syntax::Result<syntax::Item> item = syntax::parse_item(range);
+  const bool not_struct =
+      item && (item->kind == syntax::Item::Kind::Enum || item->kind == syntax::Item::Kind::Union);
+  std::uint32_t bits = 0;
+  for (const DeriveSpec& spec : kDerives) {
+    const Expansion e = run_derive(spec.derive, range);
+    for (const syntax::Error& err : rendered_errors(syntax::range_of(e.tokens))) {
+      if (looks_like_syntax_error(err.message) &&
+          !(not_struct && err.message == "expected `struct`")) {
+        bits |= 1U << static_cast<unsigned>(spec.derive);
+      }
+    }
+  }
+  return bits;
+}
+
+}  // namespace norvane::fuzz

@@ -1,0 +1,1 @@
+fn handler(State(state): State<AppState>) -> impl IntoResponse {}

@@ -1,0 +1,1 @@
+struct ErrorInner { kind: ErrorKind, #[cfg(feature = "error-context")] context: FlatMap<ContextKind, ContextValue>, message: Option<Message>, source: Option<Box<dyn error::Error + Send + Sync>>, help_flag: Option<&'static str>, color_when: ColorChoice, color_help_when: ColorChoice, backtrace: Option<Backtrace>, }

@@ -1,0 +1,1 @@
+#[doc = r" An iterator of `u32` digits representation of a `BigUint` or `BigInt`,"] #[doc = r" ordered least significant digit first."] pub struct U32Digits<'a> { #[cfg(u64_digit)] data: &'a[u64], #[cfg(u64_digit)] next_is_lo: bool, #[cfg(u64_digit)] last_hi_is_zero: bool, #[cfg(not(u64_digit))] it: core::slice::Iter<'a, u32>, }

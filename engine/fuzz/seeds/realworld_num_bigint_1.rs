@@ -1,0 +1,1 @@
+#[doc = r" An iterator of `u64` digits representation of a `BigUint` or `BigInt`,"] #[doc = r" ordered least significant digit first."] pub struct U64Digits<'a> { #[cfg(not(u64_digit))] it: core::slice::Chunks<'a, u32>, #[cfg(u64_digit)] it: core::slice::Iter<'a, u64>, }

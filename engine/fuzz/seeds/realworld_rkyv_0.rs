@@ -1,0 +1,1 @@
+#[doc = r" An archived [`Option`]."] #[doc = r""] #[doc = r" It functions identically to [`Option`] but has a different internal"] #[doc = r" representation to allow for archiving."] #[cfg_attr(feature = "validation", derive(bytecheck::CheckBytes))] #[repr(u8)] pub enum ArchivedOption<T> { #[doc = r" No value"] None, #[doc = r" Some value `T`"] Some(T), }

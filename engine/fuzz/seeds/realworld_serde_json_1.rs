@@ -1,0 +1,1 @@
+#[doc = r" JSON input source that reads from a slice of bytes."] pub struct SliceRead<'a> { slice: &'a[u8], #[doc = r" Index of the *next* byte that will be returned by next() or peek()."] index: usize, #[cfg(feature = "raw_value")] raw_buffering_start_index: usize, }

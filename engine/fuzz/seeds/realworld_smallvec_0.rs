@@ -1,0 +1,1 @@
+#[doc = r" An iterator that removes the items from a `SmallVec` and yields them by value."] #[doc = r""] #[doc = r" Returned from [`SmallVec::drain`][1]."] #[doc = r""] #[doc = r" [1]: struct.SmallVec.html#method.drain"] pub struct Drain<'a, T: 'a + Array> { tail_start: usize, tail_len: usize, iter: slice::Iter<'a, T::Item>, vec: NonNull<SmallVec<T>>, }

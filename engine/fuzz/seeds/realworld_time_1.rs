@@ -1,0 +1,1 @@
+#[doc = r" By explicitly inserting this enum where padding is expected, the compiler is able to better"] #[doc = r" perform niche value optimization."] #[repr(u32)] pub (crate) enum Padding { #[allow(clippy::missing_docs_in_private_items)] Optimize, }

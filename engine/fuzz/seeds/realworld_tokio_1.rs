@@ -1,0 +1,1 @@
+#[doc = r" A non-Send variant of Notified with the invariant that it is on a thread"] #[doc = r" where it is safe to poll it."] #[repr(transparent)] pub (crate) struct LocalNotified<S: 'static> { task: Task<S>, _not_send: PhantomData<* const ()>, }

@@ -1,0 +1,1 @@
+#[doc = r" A view into a single empty location in a `IndexMap`."] pub struct VacantEntry<'a> { pub (crate) entry: indexmap::map::VacantEntry<'a, InternalString, TableKeyValue>, pub (crate) key: Option<Key>, }

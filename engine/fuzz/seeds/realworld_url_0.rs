@@ -1,0 +1,1 @@
+#[doc = r" Full configuration for the URL parser."] pub struct ParseOptions<'a> { base_url: Option<&'a Url>, encoding_override: EncodingOverride<'a>, violation_fn: Option<&'a dyn Fn(SyntaxViolation)>, }

@@ -1,0 +1,2 @@
+#[typed_path("/users/:id", rejection(Rejected))]
+struct UserPath(u32);

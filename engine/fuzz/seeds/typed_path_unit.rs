@@ -1,0 +1,2 @@
+#[typed_path("/")]
+struct Root;

@@ -1,0 +1,18 @@
+pub struct Types {
+    a: ::std::vec::Vec<u8>,
+    b: &'a mut [u8],
+    c: *const (),
+    d: (u8,),
+    e: [u8; { N + 1 }],
+    f: unsafe extern "C" fn(a: u8, ...) -> u8,
+    g: for<'a> fn(&'a u8) -> &'a u8,
+    h: Box<dyn for<'a> Tr<'a, Output = u8> + Send + Sync + 'static>,
+    i: impl Iterator<Item = u8>,
+    j: <Vec<T> as a::Tr<U>>::Assoc<'a>::More,
+    k: Foo<3, { N }, -1, 'x', true, Item: Copy, Other = u8>,
+    l: m!(x),
+    m: !,
+    n: Self,
+    o: &(dyn Tr + ?Sized),
+    p: HashMap<K, Vec<Vec<u8>>>,
+}
