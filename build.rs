@@ -15,8 +15,10 @@
 //! - `CXXFLAGS`: extra flags, split at whitespace, placed after ours.
 //! - `AR`: the archiver, default `ar`.
 //! - `NORVANE_MACROS_ENGINE_OPT` (this one alone, no prefixes): the engine's
-//!   optimisation level, one of `0 1 2 3 s z g`, default `2`. Cargo builds
-//!   proc-macros unoptimised, and the engine would be needlessly slow so.
+//!   optimisation level, one of `0 1 2 3 s z g`, default `1`. Cargo builds
+//!   proc-macros unoptimised, and the engine would be ten times slower so;
+//!   `-O1` keeps it within a third of `-O2` (a few microseconds a derive)
+//!   and compiles it about a fifth faster, which every clean build pays.
 
 use std::env;
 use std::ffi::{OsStr, OsString};
@@ -165,7 +167,7 @@ impl Env {
     }
 
     fn opt_level(&self) -> String {
-        let Some(value) = self.var(OPT_VAR) else { return "2".into() };
+        let Some(value) = self.var(OPT_VAR) else { return "1".into() };
         let value = value.to_string_lossy().trim().to_owned();
         if !["0", "1", "2", "3", "s", "z", "g"].contains(&value.as_str()) {
             fail(format_args!("{OPT_VAR}={value:?}: expected one of 0 1 2 3 s z g"));
