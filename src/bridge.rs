@@ -23,8 +23,98 @@ const STATUS_OK: u32 = 0;
 const STATUS_COMPILE_ERROR: u32 = 1;
 const STATUS_INTERNAL_ERROR: u32 = 2;
 
+/// The calls into the compiler's token interface, counted per expansion and
+/// printed to standard error when the crate is built with
+/// `--cfg norvane_bridge_calls` (bench/expansion-cost does); without it,
+/// `called!` is nothing.
+#[cfg(norvane_bridge_calls)]
+mod calls {
+    use std::cell::Cell;
+
+    /// What is counted, in the order of the report.
+    #[derive(Clone, Copy)]
+    pub(super) enum Call {
+        /// A token tree in the input, as read.
+        TokenIn,
+        /// A token tree in the answer, as built.
+        TokenOut,
+        /// `TokenStream::into_iter`: a stream's trees taken out.
+        Iter,
+        /// `Group::stream`: a group's contents, as a new stream.
+        Stream,
+        /// A span, spacing, delimiter or character read off a tree.
+        Read,
+        /// An identifier's or literal's text read, through `Display`.
+        Text,
+        /// `Ident::new` or `Ident::new_raw`.
+        Ident,
+        /// `Punct::new`.
+        Punct,
+        /// A literal made by parsing its text (`str::parse`).
+        LiteralParse,
+        /// A literal made otherwise: a constructor, or a clone of an input one.
+        LiteralMake,
+        /// `Group::new`.
+        Group,
+        /// `set_span` on a tree.
+        SetSpan,
+        /// Trees collected into a `TokenStream`.
+        Collect,
+    }
+
+    const NAMES: [&str; 13] = [
+        "tokens_in",
+        "tokens_out",
+        "iter",
+        "stream",
+        "read",
+        "text",
+        "ident",
+        "punct",
+        "literal_parse",
+        "literal_make",
+        "group",
+        "set_span",
+        "collect",
+    ];
+
+    thread_local! {
+        static COUNTS: [Cell<u64>; NAMES.len()] = const { [const { Cell::new(0) }; NAMES.len()] };
+    }
+
+    pub(super) fn bump(call: Call) {
+        COUNTS.with(|counts| counts[call as usize].set(counts[call as usize].get() + 1));
+    }
+
+    /// Prints one line, `norvane-macros bridge calls: DERIVE name=count ...`,
+    /// and starts the counts afresh.
+    pub(super) fn report(derive: super::Derive) {
+        let mut line = format!("norvane-macros bridge calls: {derive:?}");
+        COUNTS.with(|counts| {
+            for (name, count) in NAMES.iter().zip(counts) {
+                line += &format!(" {name}={}", count.take());
+            }
+        });
+        eprintln!("{line}");
+    }
+}
+
+macro_rules! called {
+    ($call:ident) => {
+        #[cfg(norvane_bridge_calls)]
+        calls::bump(calls::Call::$call)
+    };
+    ($call:ident, $n:expr) => {
+        #[cfg(norvane_bridge_calls)]
+        for _ in 0..$n {
+            calls::bump(calls::Call::$call)
+        }
+    };
+}
+
 /// The derives the engine expands, numbered as `nvm_derive`.
 #[derive(Clone, Copy)]
+#[cfg_attr(norvane_bridge_calls, derive(Debug))]
 pub(crate) enum Derive {
     FromRequest = 0,
     FromRequestParts = 1,
@@ -80,7 +170,7 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let status = unsafe { nvm_expand(derive as u32, wire.as_ptr(), wire.len(), &mut answer.0) };
     drop(wire);
 
-    match status {
+    let tokens = match status {
         STATUS_OK => {
             let tokens = decode_or_panic(answer.bytes(), &spans);
             // Looked up at every expansion, so it can be set for one build.
@@ -92,7 +182,10 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
         STATUS_COMPILE_ERROR => decode_or_panic(answer.bytes(), &spans),
         STATUS_INTERNAL_ERROR => internal_error(String::from_utf8_lossy(answer.bytes())),
         other => internal_error(format_args!("the engine answered with unknown status {other}")),
-    }
+    };
+    #[cfg(norvane_bridge_calls)]
+    calls::report(derive);
+    tokens
 }
 
 fn internal_error(message: impl fmt::Display) -> ! {
@@ -142,6 +235,7 @@ fn patch_len(wire: &mut [u8], len_at: usize) {
 
 fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>) {
     // One iterator per open group; no recursion, however deep the nesting.
+    called!(Iter);
     let mut stack = vec![input.into_iter()];
     while let Some(trees) = stack.last_mut() {
         let Some(tree) = trees.next() else {
@@ -151,8 +245,11 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>) {
             }
             continue;
         };
+        called!(TokenIn);
         match tree {
             TokenTree::Ident(ident) => {
+                called!(Read);
+                called!(Text);
                 wire.push(TAG_IDENT);
                 let raw_at = wire.len();
                 wire.push(0);
@@ -165,6 +262,7 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>) {
                 }
             }
             TokenTree::Punct(punct) => {
+                called!(Read, 3);
                 let ch = u8::try_from(punct.as_char())
                     .unwrap_or_else(|_| internal_error(format_args!("non-ASCII punctuation {punct}")));
                 wire.push(TAG_PUNCT);
@@ -176,11 +274,16 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>) {
                 push_span(wire, spans, punct.span());
             }
             TokenTree::Literal(literal) => {
+                called!(Read);
+                called!(Text);
                 wire.push(TAG_LITERAL);
                 push_span(wire, spans, literal.span());
                 push_display(wire, &literal);
             }
             TokenTree::Group(group) => {
+                called!(Read, 4);
+                called!(Stream);
+                called!(Iter);
                 wire.push(TAG_GROUP);
                 wire.push(match group.delimiter() {
                     Delimiter::Parenthesis => 0,
@@ -276,6 +379,8 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
                 let name = r.str("identifier")?;
                 check_ident(name, raw).map_err(|e| format!("{e} (byte {at})"))?;
                 let ident = if raw { Ident::new_raw(name, span) } else { Ident::new(name, span) };
+                called!(Ident);
+                called!(TokenOut);
                 trees.push(ident.into());
             }
             TAG_PUNCT => {
@@ -290,6 +395,9 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
                 };
                 let mut punct = Punct::new(char::from(ch), spacing);
                 punct.set_span(r.span(spans)?);
+                called!(Punct);
+                called!(SetSpan);
+                called!(TokenOut);
                 trees.push(punct.into());
             }
             TAG_LITERAL => {
@@ -298,6 +406,9 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
                 let mut literal: Literal =
                     text.parse().map_err(|_| format!("the literal {text:?} at byte {at} does not parse"))?;
                 literal.set_span(span);
+                called!(LiteralParse);
+                called!(SetSpan);
+                called!(TokenOut);
                 trees.push(literal.into());
             }
             TAG_GROUP => {
@@ -320,6 +431,10 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
                 let inner = mem::replace(&mut trees, outer);
                 let mut group = Group::new(delimiter, inner.into_iter().collect());
                 group.set_span(span);
+                called!(Collect);
+                called!(Group);
+                called!(SetSpan);
+                called!(TokenOut);
                 trees.push(group.into());
             }
             tag => return Err(format!("unknown tag {tag:#04x} at byte {at}")),
@@ -328,6 +443,7 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
     if !open.is_empty() {
         return Err(format!("{} group(s) left open at the end", open.len()));
     }
+    called!(Collect);
     Ok(trees.into_iter().collect())
 }
 
