@@ -23,8 +23,98 @@ const STATUS_OK: u32 = 0;
 const STATUS_COMPILE_ERROR: u32 = 1;
 const STATUS_INTERNAL_ERROR: u32 = 2;
 
+/// The calls into the compiler's token interface, counted per expansion and
+/// printed to standard error when the crate is built with
+/// `--cfg norvane_bridge_calls` (bench/expansion-cost does); without it,
+/// `called!` is nothing.
+#[cfg(norvane_bridge_calls)]
+mod calls {
+    use std::cell::Cell;
+
+    /// What is counted, in the order of the report.
+    #[derive(Clone, Copy)]
+    pub(super) enum Call {
+        /// A token tree in the input, as read.
+        TokenIn,
+        /// A token tree in the answer, as built.
+        TokenOut,
+        /// `TokenStream::into_iter`: a stream's trees taken out.
+        Iter,
+        /// `Group::stream`: a group's contents, as a new stream.
+        Stream,
+        /// A span, spacing, delimiter or character read off a tree.
+        Read,
+        /// An identifier's or literal's text read, through `Display`.
+        Text,
+        /// `Ident::new` or `Ident::new_raw`.
+        Ident,
+        /// `Punct::new`.
+        Punct,
+        /// A literal made by parsing its text (`str::parse`).
+        LiteralParse,
+        /// A literal made otherwise: a constructor, or a clone of an input one.
+        LiteralMake,
+        /// `Group::new`.
+        Group,
+        /// `set_span` on a tree.
+        SetSpan,
+        /// Trees collected into a `TokenStream`.
+        Collect,
+    }
+
+    const NAMES: [&str; 13] = [
+        "tokens_in",
+        "tokens_out",
+        "iter",
+        "stream",
+        "read",
+        "text",
+        "ident",
+        "punct",
+        "literal_parse",
+        "literal_make",
+        "group",
+        "set_span",
+        "collect",
+    ];
+
+    thread_local! {
+        static COUNTS: [Cell<u64>; NAMES.len()] = const { [const { Cell::new(0) }; NAMES.len()] };
+    }
+
+    pub(super) fn bump(call: Call) {
+        COUNTS.with(|counts| counts[call as usize].set(counts[call as usize].get() + 1));
+    }
+
+    /// Prints one line, `norvane-macros bridge calls: DERIVE name=count ...`,
+    /// and starts the counts afresh.
+    pub(super) fn report(derive: super::Derive) {
+        let mut line = format!("norvane-macros bridge calls: {derive:?}");
+        COUNTS.with(|counts| {
+            for (name, count) in NAMES.iter().zip(counts) {
+                line += &format!(" {name}={}", count.take());
+            }
+        });
+        eprintln!("{line}");
+    }
+}
+
+macro_rules! called {
+    ($call:ident) => {
+        #[cfg(norvane_bridge_calls)]
+        calls::bump(calls::Call::$call)
+    };
+    ($call:ident, $n:expr) => {
+        #[cfg(norvane_bridge_calls)]
+        for _ in 0..$n {
+            calls::bump(calls::Call::$call)
+        }
+    };
+}
+
 /// The derives the engine expands, numbered as `nvm_derive`.
 #[derive(Clone, Copy)]
+#[cfg_attr(norvane_bridge_calls, derive(Debug))]
 pub(crate) enum Derive {
     FromRequest = 0,
     FromRequestParts = 1,
@@ -71,36 +161,40 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     spans.push(Span::call_site());
     let mut wire = Vec::with_capacity(4096);
     wire.push(WIRE_VERSION);
-    encode(input, &mut wire, &mut spans);
+    let mut literals = InputLiterals::default();
+    encode(input, &mut wire, &mut spans, &mut literals);
 
     let mut answer = Answer(NvmBuffer { data: std::ptr::null_mut(), len: 0 });
     // SAFETY: `wire` is a live allocation of `wire.len()` bytes for the whole
     // call, and `answer.0` is a valid, writable `nvm_buffer`; the engine
     // reads the one, fills the other, and keeps neither.
     let status = unsafe { nvm_expand(derive as u32, wire.as_ptr(), wire.len(), &mut answer.0) };
-    drop(wire);
+    let literals = Literals { wire: &wire, input: literals };
 
-    match status {
+    let tokens = match status {
         STATUS_OK => {
-            let tokens = decode_or_panic(answer.bytes(), &spans);
+            let tokens = decode_or_panic(answer.bytes(), &spans, &literals);
             // Looked up at every expansion, so it can be set for one build.
             if std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
                 eprintln!("{tokens}");
             }
             tokens
         }
-        STATUS_COMPILE_ERROR => decode_or_panic(answer.bytes(), &spans),
+        STATUS_COMPILE_ERROR => decode_or_panic(answer.bytes(), &spans, &literals),
         STATUS_INTERNAL_ERROR => internal_error(String::from_utf8_lossy(answer.bytes())),
         other => internal_error(format_args!("the engine answered with unknown status {other}")),
-    }
+    };
+    #[cfg(norvane_bridge_calls)]
+    calls::report(derive);
+    tokens
 }
 
 fn internal_error(message: impl fmt::Display) -> ! {
     panic!("norvane-macros internal error: {message}")
 }
 
-fn decode_or_panic(bytes: &[u8], spans: &[Span]) -> TokenStream {
-    decode(bytes, spans).unwrap_or_else(|e| internal_error(format_args!("malformed engine answer: {e}")))
+fn decode_or_panic(bytes: &[u8], spans: &[Span], literals: &Literals) -> TokenStream {
+    decode(bytes, spans, literals).unwrap_or_else(|e| internal_error(format_args!("malformed engine answer: {e}")))
 }
 
 /// Appends text to the wire without an intermediate `String`.
@@ -118,9 +212,12 @@ fn push_u32(wire: &mut Vec<u8>, value: u32) {
 }
 
 fn push_span(wire: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
-    let id = u32::try_from(spans.len()).unwrap_or_else(|_| internal_error("more than 2^32 spans"));
+    // A plain comparison: like the decoder's, this runs for every span.
+    if spans.len() > u32::MAX as usize {
+        internal_error("more than 2^32 spans");
+    }
+    push_u32(wire, spans.len() as u32);
     spans.push(span);
-    push_u32(wire, id);
 }
 
 /// Writes `str := len:u32 byte[len]` with the display form of `value`;
@@ -140,8 +237,68 @@ fn patch_len(wire: &mut [u8], len_at: usize) {
     wire[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
 }
 
-fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>) {
+/// The literals of the input: their span ids, where their text stands on the
+/// wire, and the literals themselves. Span ids grow as the encoder meets
+/// tokens, so the list is sorted by them.
+#[derive(Default)]
+struct InputLiterals(Vec<(u32, usize, usize, Literal)>);
+
+/// Makes a literal of the answer without parsing its text where the text
+/// says what the literal is: a literal of the input that the engine hands
+/// back with its own span, or one a constructor makes with the same text.
+struct Literals<'a> {
+    wire: &'a [u8],
+    input: InputLiterals,
+}
+
+impl Literals<'_> {
+    /// The input literal of span `id` if its text is `text`.
+    fn find(&self, id: u32, text: &str) -> Option<Literal> {
+        let list = &self.input.0;
+        let at = list.binary_search_by_key(&id, |entry| entry.0).ok()?;
+        let (_, start, end, literal) = &list[at];
+        if &self.wire[*start..*end] != text.as_bytes() {
+            return None;
+        }
+        called!(LiteralMake);
+        Some(literal.clone())
+    }
+}
+
+/// A literal the constructors make with exactly the text `text`: a string of
+/// printable ASCII characters that none of them escapes (no `"`, `\` or `'`),
+/// or an unsuffixed decimal integer without leading zeros; `None` otherwise.
+fn made_literal(text: &str) -> Option<Literal> {
+    let b = text.as_bytes();
+    let n = b.len();
+    if n >= 2 && b[0] == b'"' && b[n - 1] == b'"' {
+        let mut i = 1;
+        while i < n - 1 {
+            if !matches!(b[i], b' '..=b'~') || matches!(b[i], b'"' | b'\\' | b'\'') {
+                return None;
+            }
+            i += 1;
+        }
+        called!(LiteralMake);
+        return Some(Literal::string(&text[1..n - 1]));
+    }
+    if n == 0 || n > 19 || (b[0] == b'0' && n > 1) {
+        return None;
+    }
+    let mut value: u64 = 0;
+    for &digit in b {
+        if !digit.is_ascii_digit() {
+            return None;
+        }
+        value = value * 10 + u64::from(digit - b'0');
+    }
+    called!(LiteralMake);
+    Some(Literal::u64_unsuffixed(value))
+}
+
+fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, literals: &mut InputLiterals) {
     // One iterator per open group; no recursion, however deep the nesting.
+    called!(Iter);
     let mut stack = vec![input.into_iter()];
     while let Some(trees) = stack.last_mut() {
         let Some(tree) = trees.next() else {
@@ -151,22 +308,29 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>) {
             }
             continue;
         };
+        called!(TokenIn);
         match tree {
             TokenTree::Ident(ident) => {
+                called!(Read);
+                called!(Text);
                 wire.push(TAG_IDENT);
                 let raw_at = wire.len();
                 wire.push(0);
                 push_span(wire, spans, ident.span());
                 let start = push_display(wire, &ident);
-                if wire[start..].starts_with(b"r#") {
+                if wire.len() - start >= 2 && wire[start] == b'r' && wire[start + 1] == b'#' {
                     wire.drain(start..start + 2);
                     wire[raw_at] = 1;
                     patch_len(wire, start - 4);
                 }
             }
             TokenTree::Punct(punct) => {
-                let ch = u8::try_from(punct.as_char())
-                    .unwrap_or_else(|_| internal_error(format_args!("non-ASCII punctuation {punct}")));
+                called!(Read, 3);
+                let ch = punct.as_char();
+                if !ch.is_ascii() {
+                    internal_error(format_args!("non-ASCII punctuation {punct}"));
+                }
+                let ch = ch as u8;
                 wire.push(TAG_PUNCT);
                 wire.push(ch);
                 wire.push(match punct.spacing() {
@@ -176,11 +340,18 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>) {
                 push_span(wire, spans, punct.span());
             }
             TokenTree::Literal(literal) => {
+                called!(Read);
+                called!(Text);
                 wire.push(TAG_LITERAL);
+                let id = spans.len() as u32;
                 push_span(wire, spans, literal.span());
-                push_display(wire, &literal);
+                let start = push_display(wire, &literal);
+                literals.0.push((id, start, wire.len(), literal));
             }
             TokenTree::Group(group) => {
+                called!(Read, 4);
+                called!(Stream);
+                called!(Iter);
                 wire.push(TAG_GROUP);
                 wire.push(match group.delimiter() {
                     Delimiter::Parenthesis => 0,
@@ -202,49 +373,94 @@ struct Reader<'a> {
     pos: usize,
 }
 
+// The reader and the checks below run once or more per token, in the debug
+// builds that cargo makes of proc-macros by default, where every call to a
+// generic helper of the standard library is a real call: they index bytes
+// directly and compare them with patterns rather than through slices,
+// iterators and `Option` combinators.
 impl<'a> Reader<'a> {
-    fn take(&mut self, n: usize, what: &str) -> Result<&'a [u8], String> {
-        if self.bytes.len() - self.pos < n {
-            return Err(format!("truncated {what} at byte {}", self.pos));
-        }
-        let taken = &self.bytes[self.pos..self.pos + n];
-        self.pos += n;
-        Ok(taken)
+    fn truncated(&self, what: &str) -> String {
+        format!("truncated {what} at byte {}", self.pos)
     }
 
     fn u8(&mut self, what: &str) -> Result<u8, String> {
-        Ok(self.take(1, what)?[0])
+        if self.pos == self.bytes.len() {
+            return Err(self.truncated(what));
+        }
+        self.pos += 1;
+        Ok(self.bytes[self.pos - 1])
     }
 
     fn u32(&mut self, what: &str) -> Result<u32, String> {
-        let b = self.take(4, what)?;
-        Ok(u32::from_le_bytes([b[0], b[1], b[2], b[3]]))
+        let (b, at) = (self.bytes, self.pos);
+        if b.len() - at < 4 {
+            return Err(self.truncated(what));
+        }
+        self.pos = at + 4;
+        Ok(u32::from(b[at]) | u32::from(b[at + 1]) << 8 | u32::from(b[at + 2]) << 16 | u32::from(b[at + 3]) << 24)
     }
 
     fn str(&mut self, what: &str) -> Result<&'a str, String> {
         let at = self.pos;
         let len = self.u32(what)? as usize;
-        let bytes = self.take(len, what)?;
+        if self.bytes.len() - self.pos < len {
+            return Err(self.truncated(what));
+        }
+        let bytes = &self.bytes[self.pos..self.pos + len];
+        self.pos += len;
         std::str::from_utf8(bytes).map_err(|_| format!("{what} at byte {at} is not UTF-8"))
     }
 
-    fn span(&mut self, spans: &[Span]) -> Result<Span, String> {
+    /// The span and its id.
+    fn span(&mut self, spans: &[Span]) -> Result<(Span, u32), String> {
         let at = self.pos;
         let id = self.u32("span")?;
-        spans
-            .get(id as usize)
-            .copied()
-            .ok_or_else(|| format!("span id {id} at byte {at} is outside the table of {}", spans.len()))
+        if id as usize >= spans.len() {
+            return Err(format!("span id {id} at byte {at} is outside the table of {}", spans.len()));
+        }
+        Ok((spans[id as usize], id))
     }
 }
 
 /// Punctuation the compiler accepts in `Punct::new`.
-const PUNCT_CHARS: &[u8] = b"=<>!~+-*/%^&|@.,;:#$?'";
+fn is_punct_char(ch: u8) -> bool {
+    matches!(
+        ch,
+        b'=' | b'<'
+            | b'>'
+            | b'!'
+            | b'~'
+            | b'+'
+            | b'-'
+            | b'*'
+            | b'/'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'|'
+            | b'@'
+            | b'.'
+            | b','
+            | b';'
+            | b':'
+            | b'#'
+            | b'$'
+            | b'?'
+            | b'\''
+    )
+}
 
 /// The shapes `Ident::new` rejects for sure; the compiler checks the rest.
 fn check_ident(name: &str, raw: bool) -> Result<(), String> {
-    let bad_ascii = name.bytes().any(|b| b.is_ascii() && !(b.is_ascii_alphanumeric() || b == b'_'));
-    if name.is_empty() || name.as_bytes()[0].is_ascii_digit() || bad_ascii {
+    let b = name.as_bytes();
+    let mut ok = !b.is_empty() && !matches!(b[0], b'0'..=b'9');
+    let mut i = 0;
+    while ok && i < b.len() {
+        // Non-ASCII bytes are the compiler's to judge.
+        ok = matches!(b[i], b'a'..=b'z' | b'A'..=b'Z' | b'0'..=b'9' | b'_' | 0x80..);
+        i += 1;
+    }
+    if !ok {
         return Err(format!("{name:?} is not an identifier"));
     }
     if raw && matches!(name, "_" | "crate" | "self" | "super" | "Self") {
@@ -253,7 +469,7 @@ fn check_ident(name: &str, raw: bool) -> Result<(), String> {
     Ok(())
 }
 
-fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
+fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStream, String> {
     let mut r = Reader { bytes, pos: 0 };
     let version = r.u8("version")?;
     if version != WIRE_VERSION {
@@ -272,15 +488,17 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
                     1 => true,
                     other => return Err(format!("raw flag {other} of the identifier at byte {at}")),
                 };
-                let span = r.span(spans)?;
+                let (span, _) = r.span(spans)?;
                 let name = r.str("identifier")?;
                 check_ident(name, raw).map_err(|e| format!("{e} (byte {at})"))?;
                 let ident = if raw { Ident::new_raw(name, span) } else { Ident::new(name, span) };
+                called!(Ident);
+                called!(TokenOut);
                 trees.push(ident.into());
             }
             TAG_PUNCT => {
                 let ch = r.u8("punctuation")?;
-                if !PUNCT_CHARS.contains(&ch) {
+                if !is_punct_char(ch) {
                     return Err(format!("punctuation byte {ch:#04x} at byte {at}"));
                 }
                 let spacing = match r.u8("punctuation")? {
@@ -289,15 +507,28 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
                     other => return Err(format!("spacing {other} of the punctuation at byte {at}")),
                 };
                 let mut punct = Punct::new(char::from(ch), spacing);
-                punct.set_span(r.span(spans)?);
+                punct.set_span(r.span(spans)?.0);
+                called!(Punct);
+                called!(SetSpan);
+                called!(TokenOut);
                 trees.push(punct.into());
             }
             TAG_LITERAL => {
-                let span = r.span(spans)?;
+                let (span, id) = r.span(spans)?;
                 let text = r.str("literal")?;
-                let mut literal: Literal =
-                    text.parse().map_err(|_| format!("the literal {text:?} at byte {at} does not parse"))?;
+                let mut literal = match literals.find(id, text) {
+                    Some(literal) => literal,
+                    None => made_literal(text).map_or_else(
+                        || {
+                            called!(LiteralParse);
+                            text.parse().map_err(|_| format!("the literal {text:?} at byte {at} does not parse"))
+                        },
+                        Ok,
+                    )?,
+                };
                 literal.set_span(span);
+                called!(SetSpan);
+                called!(TokenOut);
                 trees.push(literal.into());
             }
             TAG_GROUP => {
@@ -311,7 +542,7 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
                 // The delimiters' spans are checked; a group takes its whole span.
                 r.span(spans)?;
                 r.span(spans)?;
-                let whole = r.span(spans)?;
+                let (whole, _) = r.span(spans)?;
                 open.push((delimiter, whole, mem::take(&mut trees)));
             }
             TAG_GROUP_END => {
@@ -320,6 +551,10 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
                 let inner = mem::replace(&mut trees, outer);
                 let mut group = Group::new(delimiter, inner.into_iter().collect());
                 group.set_span(span);
+                called!(Collect);
+                called!(Group);
+                called!(SetSpan);
+                called!(TokenOut);
                 trees.push(group.into());
             }
             tag => return Err(format!("unknown tag {tag:#04x} at byte {at}")),
@@ -328,6 +563,7 @@ fn decode(bytes: &[u8], spans: &[Span]) -> Result<TokenStream, String> {
     if !open.is_empty() {
         return Err(format!("{} group(s) left open at the end", open.len()));
     }
+    called!(Collect);
     Ok(trees.into_iter().collect())
 }
 
