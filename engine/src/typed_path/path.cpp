@@ -46,15 +46,26 @@ Result<syntax::Ident> capture_ident(const Segment& capture) {
   };
   if (capture.text.empty()) return error("a capture needs a name: `:name` or `*name`");
   if (!is_ascii_identifier(name)) {
-    return error("`" + capture.text +
-                 "` is not a valid capture name: a capture is named by an ASCII identifier");
+    // Appended, not built with `operator+`: GCC 12 warns falsely about that
+    // in optimised builds (-Wrestrict).
+    std::string message = "`";
+    message += capture.text;
+    message += "` is not a valid capture name: a capture is named by an ASCII identifier";
+    return error(std::move(message));
   }
   if (cannot_be_raw(name)) {
-    return error("`" + std::string(name) + "` is a keyword that cannot name a capture");
+    std::string message = "`";
+    message += name;
+    message += "` is a keyword that cannot name a capture";
+    return error(std::move(message));
   }
   if (!raw && syntax::is_keyword(name)) {
-    return error("`" + capture.text + "` is a keyword: write the capture as `r#" + capture.text +
-                 "`");
+    std::string message = "`";
+    message += capture.text;
+    message += "` is a keyword: write the capture as `r#";
+    message += capture.text;
+    message += "`";
+    return error(std::move(message));
   }
   return syntax::Ident{name, raw, capture.span};
 }
