@@ -275,10 +275,10 @@ void check_expansions(const TokenStream& input, Groups groups) {
   const TokenRange range = syntax::range_of(input);
   const Bytes wire = bridge::encode(input, bridge::GroupSpans::Delimiters);
   const std::set<std::uint32_t> spans = spans_of(input);
-  for (const DeriveSpec& spec : kDerives) {
-    const Expansion direct = run_derive(spec.derive, range);
-    const Call c = call(static_cast<std::uint32_t>(spec.derive), wire);
-    const std::string who = std::string(spec.name) + ": ";
+  for (const DeriveEntry& entry : kDerives) {
+    const Expansion direct = run_derive(entry.derive, range);
+    const Call c = call(static_cast<std::uint32_t>(entry.derive), wire);
+    const std::string who = std::string(entry.name) + ": ";
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");
     NVM_CHECK(c.answer == bridge::encode(direct.tokens),
@@ -334,12 +334,12 @@ std::uint32_t syntax_error_derives(const TokenStream& input) {
   const bool not_struct =
       item && (item->kind == syntax::Item::Kind::Enum || item->kind == syntax::Item::Kind::Union);
   std::uint32_t bits = 0;
-  for (const DeriveSpec& spec : kDerives) {
-    const Expansion e = run_derive(spec.derive, range);
+  for (const DeriveEntry& entry : kDerives) {
+    const Expansion e = run_derive(entry.derive, range);
     for (const syntax::Error& err : rendered_errors(syntax::range_of(e.tokens))) {
       if (looks_like_syntax_error(err.message) &&
           !(not_struct && err.message == "expected `struct`")) {
-        bits |= 1U << static_cast<unsigned>(spec.derive);
+        bits |= 1U << static_cast<unsigned>(entry.derive);
       }
     }
   }

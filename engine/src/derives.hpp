@@ -14,7 +14,7 @@
 
 namespace norvane {
 
-struct DeriveSpec {
+struct DeriveEntry {
   Derive derive;
   std::string_view name;  // as written in `#[derive(...)]`
   ParseTarget target;
@@ -22,12 +22,12 @@ struct DeriveSpec {
 };
 
 inline constexpr std::array kDerives = {
-    DeriveSpec{Derive::FromRequest, "FromRequest", ParseTarget::AnyItem,
-               from_request::expand_as<from_request::Trait::FromRequest>},
-    DeriveSpec{Derive::FromRequestParts, "FromRequestParts", ParseTarget::AnyItem,
-               from_request::expand_as<from_request::Trait::FromRequestParts>},
-    DeriveSpec{Derive::TypedPath, "TypedPath", ParseTarget::StructItem, typed_path::expand},
-    DeriveSpec{Derive::FromRef, "FromRef", ParseTarget::StructItem, from_ref::expand},
+    DeriveEntry{Derive::FromRequest, "FromRequest", ParseTarget::AnyItem,
+                from_request::expand_as<from_request::Trait::FromRequest>},
+    DeriveEntry{Derive::FromRequestParts, "FromRequestParts", ParseTarget::AnyItem,
+                from_request::expand_as<from_request::Trait::FromRequestParts>},
+    DeriveEntry{Derive::TypedPath, "TypedPath", ParseTarget::StructItem, typed_path::expand},
+    DeriveEntry{Derive::FromRef, "FromRef", ParseTarget::StructItem, from_ref::expand},
 };
 
 constexpr bool numbered_by_position() {
@@ -39,8 +39,8 @@ constexpr bool numbered_by_position() {
 static_assert(numbered_by_position(), "a derive's number is its position in the table");
 
 // The derive written `name`, or null.
-constexpr const DeriveSpec* find_derive(std::string_view name) {
-  for (const DeriveSpec& d : kDerives) {
+constexpr const DeriveEntry* find_derive(std::string_view name) {
+  for (const DeriveEntry& d : kDerives) {
     if (d.name == name) return &d;
   }
   return nullptr;

@@ -46,8 +46,8 @@ std::vector<syntax::Type> infer_state_types(std::span<const syntax::Type> types)
 }
 
 Expansion run_derive(Derive derive, syntax::TokenRange input) {
-  const DeriveSpec& spec = kDerives.at(static_cast<std::size_t>(derive));
-  return expand_with(input, spec.target, spec.expander);
+  const DeriveEntry& entry = kDerives.at(static_cast<std::size_t>(derive));
+  return expand_with(input, entry.target, entry.expander);
 }
 
 }  // namespace norvane

@@ -31,7 +31,7 @@ bool read_derive_attr(const Token* t, const Token* end, std::vector<DeriveReques
   for (const Token* p = body + 2; p <= list_end; ++p) {
     if (p == list_end || p->is_punct(',')) {
       if (last_ident != nullptr) {
-        if (const DeriveSpec* d = find_derive(last_ident->str()))
+        if (const DeriveEntry* d = find_derive(last_ident->str()))
           out.push_back({d, last_ident->span});
       }
       last_ident = nullptr;

@@ -13,7 +13,7 @@ namespace norvane {
 
 // A derive of ours named in a `#[derive(...)]` list.
 struct DeriveRequest {
-  const DeriveSpec* spec;
+  const DeriveEntry* entry;
   syntax::SpanId call_site;  // the derive's name in the attribute
 };
 

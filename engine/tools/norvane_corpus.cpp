@@ -68,19 +68,19 @@ void check_item(const LexedSource& src, const fs::path& file, const norvane::Fou
     tally.enums += item->kind == norvane::syntax::Item::Kind::Enum ? 1 : 0;
     tally.unions += item->kind == norvane::syntax::Item::Kind::Union ? 1 : 0;
   }
-  for (const norvane::DeriveSpec& spec : norvane::kDerives) {
+  for (const norvane::DeriveEntry& entry : norvane::kDerives) {
     ++tally.runs;
-    const norvane::Expansion e = norvane::run_derive(spec.derive, input);
+    const norvane::Expansion e = norvane::run_derive(entry.derive, input);
     for (const auto& err : norvane::rendered_errors(norvane::syntax::range_of(e.tokens))) {
       if (!norvane::looks_like_syntax_error(err.message) ||
           (not_struct && err.message == "expected `struct`")) {
         continue;
       }
       ++tally.failures;
-      std::cout << at(src, file, err.first == 0 ? item_span : err.first) << ": " << spec.name
+      std::cout << at(src, file, err.first == 0 ? item_span : err.first) << ": " << entry.name
                 << ": " << err.message << "\n";
     }
-    if (spec.derive != norvane::Derive::FromRef || e.failed) continue;
+    if (entry.derive != norvane::Derive::FromRef || e.failed) continue;
     const auto fields = norvane::written_fields(input);
     if (!fields) continue;
     ++tally.from_ref_items;

@@ -76,9 +76,9 @@ Outcome process_file(const LexedSource& src, std::string_view file) {
        norvane::find_items(src.tokens, norvane::MacroBodies::Search)) {
     for (const norvane::DeriveRequest& r : item.derives) {
       const norvane::Expansion e =
-          norvane::run_derive(r.spec->derive, norvane::syntax::range_of(item.input));
+          norvane::run_derive(r.entry->derive, norvane::syntax::range_of(item.input));
       const auto where = src.location(r.call_site);
-      std::cout << "// #[derive(" << r.spec->name << ")] at " << file << ":" << where.line << ":"
+      std::cout << "// #[derive(" << r.entry->name << ")] at " << file << ":" << where.line << ":"
                 << where.column << "\n";
       if (!e.failed) print_items(e.tokens);
       if (report_rendered_errors(e.tokens, src, file, r.call_site)) outcome.derive_error = true;

@@ -4,10 +4,10 @@
 //! compiled and run in this repository's tests and examples. It provides the
 //! paths the generated code names (`::norvane::extract::FromRef`, ...) and just
 //! enough of a request/response model and an executor to drive extractors.
-//! It is not the framework: there is no server, no router and no I/O.
+//! It is not the framework: there is no server and no I/O, and its router
+//! only matches paths.
 //!
-//! Layout mirrors the real crate so later pieces (request extractors,
-//! routing, typed paths) have an obvious home:
+//! Its modules are those the generated code names:
 //!
 //! - [`extract`]: the extractor traits `FromRequestParts` and `FromRequest`,
 //!   and the extractors `State`, `Extension`, `Query`, `Form`, `Path`; their
