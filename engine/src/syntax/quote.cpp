@@ -4,7 +4,9 @@ namespace norvane::syntax::quote_detail {
 
 void write(TokenStream& out, SpanId span, const Piece* pieces, std::size_t n,
            const std::size_t* binding_of, const View* bound) {
-  out.reserve(out.size() + n);
+  // No reserve(out.size() + n): templates are often written one after
+  // another into one stream, and an exact reserve each time would copy the
+  // stream each time.
   // Placeholders change the length of the groups around them, so delimiters
   // are linked as they are written.
   std::array<std::size_t, 64> open{};
