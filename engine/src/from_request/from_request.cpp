@@ -1,6 +1,5 @@
 #include "from_request/from_request.hpp"
 
-#include <span>
 #include <string>
 #include <utility>
 
@@ -20,6 +19,7 @@ using syntax::quoted;
 using syntax::Result;
 using syntax::SpanId;
 using syntax::TokenRange;
+using syntax::tokens_of;
 using syntax::TokenStream;
 
 namespace {
@@ -51,28 +51,8 @@ bool written_alike(TokenRange a, TokenRange b) {
   return x == a.end && y == b.end;
 }
 
-// From `where` through the last predicate; a clause without predicates
-// writes no tokens, so an error about it sits at the call site.
-TokenRange where_clause_tokens(const syntax::WhereClause& w) {
-  if (w.predicates.empty()) return {};
-  return {w.where_token, w.predicates.end};
-}
-
-// `{...}` or `(...)` of a field list.
-TokenRange field_list_tokens(const syntax::Fields& fields) {
-  return {fields.group, fields.group + fields.group->link + 1};
-}
-
 // The span of a path: its first token's.
 SpanId span_of(const syntax::Path& path) { return path.tokens.first_span(); }
-
-TokenStream tokens_of(TokenRange r) {
-  TokenStream out;
-  syntax::append(out, r);
-  return out;
-}
-TokenStream tokens_of(const syntax::Path& path) { return tokens_of(path.tokens); }
-TokenStream tokens_of(const syntax::Type& ty) { return tokens_of(ty.tokens); }
 
 // The pieces of one extractor implementation that differ between the
 // generators; the frame around them is written once, in `extractor_impl`.
@@ -139,8 +119,6 @@ TokenStream rejection_type_of(const std::optional<syntax::Path>& rejection) {
   return rejection ? tokens_of(*rejection) : quoted<"::norvane::response::Response">(kCallSite);
 }
 
-std::span<const syntax::Field> fields_of(const syntax::Fields& fields) { return fields.fields; }
-
 // Reads an element's `from_request` attributes, where a `via` has no place.
 Result<void> refuse_via(const std::vector<syntax::Attribute>& attrs, const char* message) {
   Result<FieldAttrs> read = field_attrs(attrs);
@@ -192,13 +170,14 @@ std::optional<TokenStream> state_from_via(const Ident& name, const syntax::Path&
 
 std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields) {
   std::vector<syntax::Type> types;
-  for (const syntax::Field& f : fields_of(fields)) types.push_back(f.ty);
+  types.reserve(fields.fields.size());
+  for (const syntax::Field& f : fields.fields) types.push_back(f.ty);
   return infer_state_types(types);
 }
 
 std::vector<syntax::Type> infer_state_type_from_field_attributes(const syntax::Fields& fields) {
   std::vector<syntax::Type> out;
-  for (const syntax::Field& f : fields_of(fields)) {
+  for (const syntax::Field& f : fields.fields) {
     Result<FieldAttrs> read = field_attrs(f.attrs);
     if (!read) continue;
     const FieldAttrs attrs = std::move(*read);
@@ -248,7 +227,7 @@ Result<std::optional<Ident>> parse_single_generic_type_on_struct(const syntax::G
                                                                  Trait trait) {
   const std::string derive = "#[derive(" + std::string(display(trait)) + ")] ";
   if (generics.where_clause) {
-    return syntax::fail(Error::over(where_clause_tokens(*generics.where_clause),
+    return syntax::fail(Error::over(generics.where_clause->range(),
                                     derive + "doesn't support structs with `where` clauses"));
   }
   if (generics.params.empty()) return std::nullopt;
@@ -270,7 +249,7 @@ Result<std::optional<Ident>> parse_single_generic_type_on_struct(const syntax::G
   switch (fields.kind) {
     case syntax::Fields::Kind::Named:
       return syntax::fail(Error::over(
-          field_list_tokens(fields),
+          fields.group_range(),
           derive + "doesn't support named fields for generic structs. Use a tuple struct instead"));
     case syntax::Fields::Kind::Unit:
       return std::nullopt;
@@ -279,7 +258,7 @@ Result<std::optional<Ident>> parse_single_generic_type_on_struct(const syntax::G
   }
   if (fields.fields.size() != 1) {
     return syntax::fail(Error::over(
-        field_list_tokens(fields),
+        fields.group_range(),
         derive + "only supports generics on tuple structs that have exactly one field"));
   }
   const syntax::Type& ty = fields.fields.front().ty;
@@ -404,13 +383,10 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
     if (!inits) return inits;
     p.body = quoted<"::std::result::Result::Ok(Self { #inits })">(kCallSite, arg<"inits">(*inits));
   }
-  if (rejection) {
-    p.rejection = tokens_of(*rejection);
-  } else if (has_no_fields(fields)) {
-    p.rejection = quoted<"::std::convert::Infallible">(kCallSite);
-  } else {
-    p.rejection = quoted<"::norvane::response::Response">(kCallSite);
-  }
+  // Without fields nothing can fail.
+  p.rejection = !rejection && has_no_fields(fields)
+                    ? quoted<"::std::convert::Infallible">(kCallSite)
+                    : rejection_type_of(rejection);
   p.impl_generics = syntax::separated(state.impl_generics(), ',', kCallSite);
   p.trait_generics = state.trait_generics();
   p.self_ty = TokenStream{syntax::ident_token(name)};
@@ -425,7 +401,7 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
     const Ident& name, const syntax::Fields& fields, const syntax::Path& via,
     const std::optional<syntax::Path>& rejection, const std::optional<Ident>& generic,
     const State& state, Trait trait) {
-  for (const syntax::Field& f : fields_of(fields)) {
+  for (const syntax::Field& f : fields.fields) {
     if (auto r = refuse_via(f.attrs,
                             "`#[from_request(via(...))]` on a field cannot be used together with "
                             "`#[from_request(...)]` on the container");
@@ -483,7 +459,7 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
         !r) {
       return syntax::fail(std::move(r.error()));
     }
-    for (const syntax::Field& f : fields_of(v.fields)) {
+    for (const syntax::Field& f : v.fields.fields) {
       if (auto r =
               refuse_via(f.attrs, "`#[from_request(via(...))]` cannot be used inside variants");
           !r) {
@@ -542,7 +518,7 @@ Result<TokenStream> expand_enum(const syntax::Item& item, Trait trait) {
     return syntax::fail(Error::over(item.generics.params_range(), msg));
   }
   if (item.generics.where_clause) {
-    return syntax::fail(Error::over(where_clause_tokens(*item.generics.where_clause), msg));
+    return syntax::fail(Error::over(item.generics.where_clause->range(), msg));
   }
   Result<ContainerAttrs> read = container_attrs(item.attrs);
   if (!read) return syntax::fail(std::move(read.error()));

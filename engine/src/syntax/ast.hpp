@@ -123,6 +123,13 @@ struct WhereClause {
   const Token* where_token = nullptr;
   TokenRange predicates;  // after `where`, empty when nothing follows
   std::size_t predicate_count = 0;
+
+  // From `where` through the last predicate. A clause without predicates
+  // prints as no tokens, so this is empty and an error over it sits at the
+  // call site.
+  [[nodiscard]] TokenRange range() const {
+    return predicates.empty() ? TokenRange{} : TokenRange{where_token, predicates.end};
+  }
 };
 
 struct Generics {
@@ -150,6 +157,11 @@ struct Fields {
   Kind kind = Kind::Unit;
   std::vector<Field> fields;
   const Token* group = nullptr;  // the Open token of `{...}` or `(...)`
+
+  // `{...}` or `(...)`, delimiters included; empty for a unit struct.
+  [[nodiscard]] TokenRange group_range() const {
+    return group == nullptr ? TokenRange{} : TokenRange{group, group + group->link + 1};
+  }
 };
 
 struct Variant {

@@ -5,6 +5,12 @@
 
 namespace norvane::syntax {
 
+TokenStream tokens_of(TokenRange r) {
+  TokenStream out;
+  append(out, r);
+  return out;
+}
+
 Token ident_token(const Ident& ident) {
   Token t;
   t.kind = TokenKind::Ident;

@@ -12,6 +12,11 @@
 
 namespace norvane::syntax {
 
+// A stream of the tokens of a node as written, with their own spans.
+TokenStream tokens_of(TokenRange r);
+inline TokenStream tokens_of(const Path& path) { return tokens_of(path.tokens); }
+inline TokenStream tokens_of(const Type& ty) { return tokens_of(ty.tokens); }
+
 // The identifier as one token at its own span.
 Token ident_token(const Ident& ident);
 

@@ -90,12 +90,6 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
   return out;
 }
 
-TokenStream tokens_of(const syntax::Path& path) {
-  TokenStream out;
-  syntax::append(out, path.tokens);
-  return out;
-}
-
 bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
 
 }  // namespace expand_detail
@@ -107,7 +101,7 @@ TokenStream path_rejection() {
 }
 
 TokenStream rejection_assoc_type(const std::optional<syntax::Path>& rejection) {
-  return rejection ? expand_detail::tokens_of(*rejection) : path_rejection();
+  return rejection ? syntax::tokens_of(*rejection) : path_rejection();
 }
 
 TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection) {
@@ -138,11 +132,10 @@ Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const sy
   std::uint64_t capture_count = 0;
   for (const Segment& s : segments) capture_count += s.kind == Segment::Kind::Capture ? 1 : 0;
   if (capture_count != fields.fields.size()) {
-    const Token* close = fields.group + fields.group->link;
-    return syntax::fail(Error{"Mismatch in number of captures and fields. Path has " +
+    return syntax::fail(Error::over(
+        fields.group_range(), "Mismatch in number of captures and fields. Path has " +
                                   simple_pluralize(capture_count, "capture") + " but struct has " +
-                                  simple_pluralize(fields.fields.size(), "field"),
-                              fields.group->span, close->span});
+                                  simple_pluralize(fields.fields.size(), "field")));
   }
   Result<std::vector<TokenStream>> captures = captures_from_path(segments);
   if (!captures) return syntax::fail(std::move(captures.error()));
@@ -183,8 +176,8 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
   expand_detail::display_impl(out, ident, path.span, {},
                               quoted<"write!(f, #format)">(path.span, arg<"format">(format)));
 
-  const TokenStream rejection_type = rejection ? expand_detail::tokens_of(*rejection)
-                                               : quoted<"::norvane::http::StatusCode">(kCallSite);
+  const TokenStream rejection_type =
+      rejection ? syntax::tokens_of(*rejection) : quoted<"::norvane::http::StatusCode">(kCallSite);
   const TokenStream reject =
       rejection ? quoted<"Err(<#rejection as ::std::default::Default>::default())">(
                       kCallSite, arg<"rejection">(rejection->tokens))
