@@ -20,6 +20,12 @@ inline TokenStream tokens_of(const Type& ty) { return tokens_of(ty.tokens); }
 // The identifier as one token at its own span.
 Token ident_token(const Ident& ident);
 
+// A name the engine writes, from static text, as a stream of one identifier
+// at `span`.
+inline TokenStream name_token(std::string_view text, SpanId span) {
+  return TokenStream{ident_token(Ident{.text = text, .raw = false, .span = span})};
+}
+
 // The identifier as a stream of one token at its own span that owns its
 // text: for names that no input token holds, such as those read out of a
 // literal's value.

@@ -1,0 +1,215 @@
+// What the request derives decide before they write: the state type, the
+// generics they accept, and the kinds of fields.
+#include "from_request/from_request.hpp"
+
+#include <string>
+#include <utility>
+
+#include "frame.hpp"
+#include "syntax/build.hpp"
+#include "syntax/parse.hpp"
+
+namespace norvane::from_request {
+
+using syntax::Error;
+using syntax::Ident;
+using syntax::kCallSite;
+using syntax::name_token;
+using syntax::Result;
+using syntax::TokenRange;
+using syntax::tokens_of;
+using syntax::TokenStream;
+
+namespace {
+
+// Two types are the same candidate when they are written alike: the same
+// tokens, whatever their spans, spacing and invisible groups.
+bool written_alike(TokenRange a, TokenRange b) {
+  auto skip = [](const syntax::Token* t, const syntax::Token* end) {
+    while (t != end &&
+           (t->kind == syntax::TokenKind::Open || t->kind == syntax::TokenKind::Close) &&
+           t->delim == syntax::Delimiter::None) {
+      ++t;
+    }
+    return t;
+  };
+  const syntax::Token* x = skip(a.begin, a.end);
+  const syntax::Token* y = skip(b.begin, b.end);
+  while (x != a.end && y != b.end) {
+    if (x->kind != y->kind || x->delim != y->delim || x->raw != y->raw || x->str() != y->str()) {
+      return false;
+    }
+    x = skip(x + 1, a.end);
+    y = skip(y + 1, b.end);
+  }
+  return x == a.end && y == b.end;
+}
+
+}  // namespace
+
+// ---- Trait and State ----
+
+std::string_view display(Trait t) {
+  return t == Trait::FromRequest ? "FromRequest" : "FromRequestParts";
+}
+
+std::optional<TokenStream> via_marker_type(Trait t) {
+  if (t != Trait::FromRequest) return std::nullopt;
+  return name_token("M", kCallSite);
+}
+
+State State::custom(TokenStream ty) { return {Kind::Custom, std::move(ty)}; }
+State State::generic() { return {Kind::Generic, name_token("S", kCallSite)}; }
+State State::ambiguous() { return {Kind::Ambiguous, name_token("S", kCallSite)}; }
+
+std::vector<TokenStream> State::impl_generics() const {
+  if (kind_ == Kind::Custom) return {};
+  return {ty_};
+}
+
+TokenStream State::trait_generics() const { return ty_; }
+
+TokenStream State::bounds() const {
+  if (kind_ == Kind::Custom) return {};
+  return quoted<"#ty : ::std::marker::Send + ::std::marker::Sync ,">(kCallSite, arg<"ty">(ty_));
+}
+
+TokenStream State::print() const { return ty_; }
+
+bool path_ident_is_state(const syntax::Path& path) {
+  return !path.segments.empty() && path.segments.back().ident.is("State");
+}
+
+std::optional<TokenStream> state_from_via(const Ident& name, const syntax::Path& via) {
+  if (!path_ident_is_state(via)) return std::nullopt;
+  return TokenStream{syntax::ident_token(name)};
+}
+
+std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields) {
+  std::vector<syntax::Type> types;
+  types.reserve(fields.fields.size());
+  for (const syntax::Field& f : fields.fields) types.push_back(f.ty);
+  return infer_state_types(types);
+}
+
+std::vector<syntax::Type> infer_state_type_from_field_attributes(const syntax::Fields& fields) {
+  std::vector<syntax::Type> out;
+  for (const syntax::Field& f : fields.fields) {
+    Result<FieldAttrs> read = field_attrs(f.attrs);
+    if (!read) continue;
+    const FieldAttrs attrs = std::move(*read);
+    if (attrs.via && path_ident_is_state(attrs.via->second)) out.push_back(f.ty);
+  }
+  return out;
+}
+
+State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax::Fields& fields) {
+  if (attrs.state) return State::custom(tokens_of(attrs.state->second));
+  std::vector<TokenStream> candidates;
+  auto add = [&](TokenStream ty) {
+    for (const TokenStream& c : candidates) {
+      if (written_alike(syntax::range_of(c), syntax::range_of(ty))) return;
+    }
+    candidates.push_back(std::move(ty));
+  };
+  for (const syntax::Type& t : infer_state_type_from_field_types(fields)) add(tokens_of(t));
+  for (const syntax::Type& t : infer_state_type_from_field_attributes(fields)) {
+    add(tokens_of(t));
+  }
+  if (attrs.via) {
+    if (auto own = state_from_via(name, attrs.via->second)) add(std::move(*own));
+  }
+  switch (candidates.size()) {
+    case 0:
+      return State::generic();
+    case 1:
+      return State::custom(std::move(candidates.front()));
+    default:
+      return State::ambiguous();
+  }
+}
+
+State enum_state(const ContainerAttrs& attrs, const Ident& name) {
+  if (attrs.state) return State::custom(tokens_of(attrs.state->second));
+  if (attrs.via) {
+    if (auto own = state_from_via(name, attrs.via->second)) return State::custom(std::move(*own));
+  }
+  return State::generic();
+}
+
+// ---- Generics ----
+
+Result<std::optional<Ident>> parse_single_generic_type_on_struct(const syntax::Generics& generics,
+                                                                 const syntax::Fields& fields,
+                                                                 Trait trait) {
+  const std::string derive = "#[derive(" + std::string(display(trait)) + ")] ";
+  if (generics.where_clause) {
+    return syntax::fail(Error::over(generics.where_clause->range(),
+                                    derive + "doesn't support structs with `where` clauses"));
+  }
+  if (generics.params.empty()) return std::nullopt;
+  if (generics.params.size() > 1) {
+    return syntax::fail(Error::over(generics.params_range(),
+                                    derive + "only supports 0 or 1 generic type parameters"));
+  }
+  const syntax::GenericParam& param = generics.params.front();
+  switch (param.kind) {
+    case syntax::GenericParam::Kind::Lifetime:
+      return syntax::fail(Error::over(
+          param.tokens, derive + "doesn't support structs that are generic over lifetimes"));
+    case syntax::GenericParam::Kind::Const:
+      return syntax::fail(
+          Error::over(param.tokens, derive + "doesn't support structs that have const generics"));
+    case syntax::GenericParam::Kind::Type:
+      break;
+  }
+  switch (fields.kind) {
+    case syntax::Fields::Kind::Named:
+      return syntax::fail(Error::over(
+          fields.group_range(),
+          derive + "doesn't support named fields for generic structs. Use a tuple struct instead"));
+    case syntax::Fields::Kind::Unit:
+      return std::nullopt;
+    case syntax::Fields::Kind::Unnamed:
+      break;
+  }
+  if (fields.fields.size() != 1) {
+    return syntax::fail(Error::over(
+        fields.group_range(),
+        derive + "only supports generics on tuple structs that have exactly one field"));
+  }
+  const syntax::Type& ty = fields.fields.front().ty;
+  const std::optional<syntax::Path> path = syntax::type_path(ty);
+  if (!path) return syntax::fail(Error::over(ty.tokens, "Expected type path"));
+  const bool bare = !path->leading_colon && path->segments.size() == 1 &&
+                    path->segments.front().args_kind == syntax::PathSegment::Args::None;
+  if (!bare || path->segments.front().ident.text != param.ident.text ||
+      path->segments.front().ident.raw != param.ident.raw) {
+    return syntax::fail(Error::over(
+        ty.tokens,
+        derive +
+            "only supports generics on tuple structs that have exactly one field of the generic "
+            "type"));
+  }
+  return param.ident;
+}
+
+Result<void> error_on_generic_ident(const std::optional<Ident>& ident, Trait trait) {
+  if (!ident) return {};
+  return syntax::fail(Error::at(ident->span, "#[derive(" + std::string(display(trait)) +
+                                                 ")] only supports generics when used with "
+                                                 "#[from_request(via)]"));
+}
+
+// ---- Field by field ----
+
+std::optional<syntax::Type> peel_option(const syntax::Type& ty) {
+  return syntax::first_type_argument(ty, "Option", 1);
+}
+
+std::optional<syntax::Type> peel_result_ok(const syntax::Type& ty) {
+  return syntax::first_type_argument(ty, "Result", 2);
+}
+
+bool has_no_fields(const syntax::Fields& fields) { return fields.fields.empty(); }
+}  // namespace norvane::from_request
