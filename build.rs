@@ -26,10 +26,9 @@ use std::fmt::Write as _;
 use std::fs;
 use std::io;
 use std::path::{Path, PathBuf};
-use std::process::{self, Command, Output};
-use std::sync::atomic::{AtomicBool, AtomicUsize, Ordering};
-use std::sync::Mutex;
+use std::process::{self, Command};
 use std::thread;
+use std::time::Duration;
 
 const LIB_NAME: &str = "norvane_engine";
 const OPT_VAR: &str = "NORVANE_MACROS_ENGINE_OPT";
@@ -91,7 +90,7 @@ fn main() {
         let _ = fs::remove_dir_all(dir);
         mkdir(dir);
     }
-    let units = plan_units(&src_root, &unity_dir, &obj_dir, &sources);
+    let units = plan_units(&src_root, &unity_dir, &obj_dir, &sources, jobs.min(MAX_UNITS));
     compile_all(&cxx, &user_flags, &flags, &units, jobs);
 
     let lib = out_dir.join(format!("lib{LIB_NAME}.a"));
@@ -226,22 +225,26 @@ struct Unit {
     object: PathBuf,
 }
 
-/// How many translation units the engine is compiled as. Every source parses
+/// The most translation units the engine is compiled as. Every source parses
 /// the same standard headers and instantiates the same templates, which is
 /// most of its compile time, so the sources are compiled a few at a time, as
-/// unity units that `#include` them; two keep both cores of a small machine
-/// busy. The engine keeps file-local names distinct across files, and the
-/// CMake build checks that all sources compile as one unit.
-const UNITY_UNITS: usize = 2;
+/// unity units that `#include` them: as many units as the build may run
+/// compilers at once (`NUM_JOBS`, Cargo's `-j`), since each unit parses the
+/// headers anew, and no more than this, past which the largest source bounds
+/// the time anyway. The objects depend on the split, so builds with the
+/// same `-j` are identical byte for byte. The engine keeps file-local names
+/// distinct across files, and the CMake build checks that all sources compile
+/// as one unit.
+const MAX_UNITS: usize = 6;
 
-/// Splits the sources into `UNITY_UNITS` units of about equal size and writes
+/// Splits the sources into `count` units of about equal size and writes
 /// one `unity_<k>.cpp` per unit into `unity_dir`. The split depends only on
 /// the sources, so every build of one tree compiles the same units.
-fn plan_units(src_root: &Path, unity_dir: &Path, obj_dir: &Path, sources: &[PathBuf]) -> Vec<Unit> {
+fn plan_units(src_root: &Path, unity_dir: &Path, obj_dir: &Path, sources: &[PathBuf], count: usize) -> Vec<Unit> {
     let mut by_size: Vec<(u64, &PathBuf)> =
         sources.iter().map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s)).collect();
     by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let count = UNITY_UNITS.min(sources.len());
+    let count = count.clamp(1, sources.len());
     let mut groups: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
     for (size, source) in by_size {
         let lightest = groups.iter_mut().min_by_key(|g| g.0).expect("at least one unit");
@@ -268,55 +271,114 @@ fn plan_units(src_root: &Path, unity_dir: &Path, obj_dir: &Path, sources: &[Path
         .collect()
 }
 
+/// What became of one unit's compilation: the compiler's exit status and its
+/// diagnostics, or the error of starting it.
+type Outcome = io::Result<(process::ExitStatus, Vec<u8>)>;
+
+/// Compiles the units, up to `jobs` at a time. The first compiler runs on the
+/// token that Cargo gave this build script; each further one takes a token
+/// from Cargo's jobserver and returns it when it exits, so that the engine
+/// shares the machine with whatever else Cargo builds meanwhile. Without a
+/// jobserver, `jobs` compilers run at once.
 fn compile_all(cxx: &Tool, user_flags: &Flags, flags: &[OsString], units: &[Unit], jobs: usize) {
-    let next = AtomicUsize::new(0);
-    let failed = AtomicBool::new(false);
-    let results: Mutex<Vec<(usize, io::Result<Output>)>> = Mutex::new(Vec::new());
-    thread::scope(|scope| {
-        for _ in 0..jobs.min(units.len()) {
-            scope.spawn(|| loop {
-                // After a failure, finish what runs but start nothing new.
-                if failed.load(Ordering::Relaxed) {
-                    break;
+    struct Running {
+        unit: usize,
+        child: process::Child,
+        log: PathBuf,
+        token: Option<u8>,
+    }
+    let jobserver = Jobserver::from_env();
+    let mut outcomes: Vec<Option<Outcome>> = units.iter().map(|_| None).collect();
+    let mut running: Vec<Running> = Vec::new();
+    let mut own_token_free = true;
+    let mut next = 0;
+    let mut failed = false;
+    loop {
+        // After a failure, finish what runs but start nothing new.
+        while !failed && next < units.len() && running.len() < jobs {
+            let token = if own_token_free {
+                None
+            } else {
+                match &jobserver {
+                    Some(js) => match js.try_acquire() {
+                        Some(token) => Some(token),
+                        None => break,
+                    },
+                    None => None,
                 }
-                let i = next.fetch_add(1, Ordering::Relaxed);
-                let Some(unit) = units.get(i) else { break };
-                let result = Command::new(&cxx.program)
+            };
+            let unit = &units[next];
+            let log = unit.object.with_extension("log");
+            let started = fs::File::create(&log).and_then(|stderr| {
+                Command::new(&cxx.program)
                     .args(&cxx.args)
                     .args(flags)
                     .arg("-c")
                     .arg(&unit.source)
                     .arg("-o")
                     .arg(&unit.object)
-                    .output();
-                if !matches!(&result, Ok(out) if out.status.success()) {
-                    failed.store(true, Ordering::Relaxed);
-                }
-                results.lock().unwrap_or_else(std::sync::PoisonError::into_inner).push((i, result));
+                    .stdin(process::Stdio::null())
+                    .stdout(process::Stdio::null())
+                    .stderr(stderr)
+                    .spawn()
             });
-        }
-    });
-
-    let mut results = results.into_inner().unwrap_or_else(std::sync::PoisonError::into_inner);
-    results.sort_by_key(|(i, _)| *i);
-    let mut report = String::new();
-    for (i, result) in &results {
-        let unit = &units[*i];
-        match result {
-            Ok(out) if out.status.success() => {
-                // Warnings land in the build script's log (`cargo build -vv`).
-                io::Write::write_all(&mut io::stderr(), &out.stderr).ok();
+            match started {
+                Ok(child) => {
+                    own_token_free &= token.is_some();
+                    running.push(Running { unit: next, child, log, token });
+                }
+                Err(e) => {
+                    if let (Some(js), Some(token)) = (&jobserver, token) {
+                        js.release(token);
+                    }
+                    outcomes[next] = Some(Err(e));
+                    failed = true;
+                }
             }
-            Ok(out) => {
+            next += 1;
+        }
+        if running.is_empty() {
+            break;
+        }
+        thread::sleep(Duration::from_millis(5));
+        let mut i = 0;
+        while i < running.len() {
+            let status = match running[i].child.try_wait() {
+                Ok(None) => {
+                    i += 1;
+                    continue;
+                }
+                Ok(Some(status)) => Ok(status),
+                Err(e) => Err(e),
+            };
+            let done = running.swap_remove(i);
+            match (&jobserver, done.token) {
+                (Some(js), Some(token)) => js.release(token),
+                _ => own_token_free = true,
+            }
+            let outcome = status.and_then(|status| Ok((status, fs::read(&done.log)?)));
+            failed |= !matches!(&outcome, Ok((status, _)) if status.success());
+            outcomes[done.unit] = Some(outcome);
+        }
+    }
+
+    let mut report = String::new();
+    for (unit, outcome) in units.iter().zip(&outcomes) {
+        match outcome {
+            None => {}
+            Some(Ok((status, stderr))) if status.success() => {
+                // Warnings land in the build script's log (`cargo build -vv`).
+                io::Write::write_all(&mut io::stderr(), stderr).ok();
+            }
+            Some(Ok((status, stderr))) => {
                 let _ = writeln!(
                     report,
-                    "error: compiling {} failed ({})\n{}",
+                    "error: compiling {} failed ({status})\n{}",
                     unit.source.display(),
-                    out.status,
-                    String::from_utf8_lossy(&out.stderr).trim_end()
+                    String::from_utf8_lossy(stderr).trim_end()
                 );
             }
-            Err(e) => {
+            Some(Err(e)) => {
                 let _ = writeln!(report, "error: could not run the C++ compiler {:?}: {e}", cxx.program);
                 break;
             }
@@ -337,6 +399,79 @@ fn compile_all(cxx: &Tool, user_flags: &Flags, flags: &[OsString], units: &[Unit
             cxx.origin,
             words(&mut flags.iter()),
         ));
+    }
+}
+
+/// A client of Cargo's jobserver (the protocol of GNU make): a pipe or a
+/// named FIFO that holds one byte per free job slot.
+struct Jobserver {
+    read: fs::File,
+    write: fs::File,
+}
+
+impl Jobserver {
+    /// The jobserver that `CARGO_MAKEFLAGS` names, if it is usable. The read
+    /// end is opened anew, non-blocking: a token is taken only when one is
+    /// free, and the descriptor that other processes share is left as it is.
+    fn from_env() -> Option<Jobserver> {
+        let flags = env::var("CARGO_MAKEFLAGS").ok()?;
+        let auth = flags
+            .split_whitespace()
+            .rev()
+            .find_map(|w| w.strip_prefix("--jobserver-auth=").or_else(|| w.strip_prefix("--jobserver-fds=")))?;
+        let (read, write) = match auth.strip_prefix("fifo:") {
+            Some(path) => (PathBuf::from(path), PathBuf::from(path)),
+            None => {
+                let (r, w) = auth.split_once(',')?;
+                let fd = |s: &str| s.parse::<u32>().ok().map(|fd| PathBuf::from(format!("/proc/self/fd/{fd}")));
+                (fd(r)?, fd(w)?)
+            }
+        };
+        Self::open(&read, &write)
+    }
+
+    #[cfg(unix)]
+    fn open(read: &Path, write: &Path) -> Option<Jobserver> {
+        use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+        // The value of O_NONBLOCK where it is known; the standard library does not name it.
+        let linux_value = cfg!(all(
+            target_os = "linux",
+            any(
+                target_arch = "x86_64",
+                target_arch = "x86",
+                target_arch = "aarch64",
+                target_arch = "arm",
+                target_arch = "riscv64"
+            )
+        ));
+        let nonblocking = if linux_value { 0o4000 } else { return None };
+        let read = fs::OpenOptions::new().read(true).custom_flags(nonblocking).open(read).ok()?;
+        let write = fs::OpenOptions::new().write(true).custom_flags(nonblocking).open(write).ok()?;
+        // Descriptor numbers inherited without their descriptors may name anything.
+        for file in [&read, &write] {
+            if !file.metadata().ok()?.file_type().is_fifo() {
+                return None;
+            }
+        }
+        Some(Jobserver { read, write })
+    }
+
+    #[cfg(not(unix))]
+    fn open(_read: &Path, _write: &Path) -> Option<Jobserver> {
+        None
+    }
+
+    fn try_acquire(&self) -> Option<u8> {
+        let mut token = [0u8];
+        match io::Read::read(&mut (&self.read), &mut token) {
+            Ok(1) => Some(token[0]),
+            _ => None,
+        }
+    }
+
+    fn release(&self, token: u8) {
+        // A pipe with room for every token it ever held does not refuse one.
+        let _ = io::Write::write_all(&mut (&self.write), &[token]);
     }
 }
 
