@@ -34,7 +34,7 @@ TEST(Build, SeparatedPutsTheSeparatorBetweenItemsOnly) {
   const std::vector<TokenStream> none;
   const std::vector<TokenStream> three = {quoted<"a">(1), quoted<"b<c>">(2), quoted<"d">(3)};
   EXPECT_EQ(to_string(separated(none, ',', 0)), "");
-  EXPECT_EQ(to_string(separated({three.data(), 1}, ',', 0)), "a");
+  EXPECT_EQ(to_string(separated({three[0]}, ',', 0)), "a");
   const TokenStream list = separated(three, '+', 7);
   EXPECT_EQ(to_string(list), "a + b<c> + d");
   EXPECT_EQ(list[1].span, 7U);
