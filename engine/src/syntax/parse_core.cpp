@@ -6,9 +6,7 @@
 // balanced all the same, so every node is taken between a Mark and since(),
 // which closes over the invisible groups that a node opened and trims or widens
 // the range when the node started or ended inside one.
-#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -50,9 +48,9 @@ TokenRange balanced(const Token* b, const Token* e) {
           p += p->link + 1;
           continue;
         }
-        ne = std::max(ne, p + p->link + 1);
+        if (p + p->link + 1 > ne) ne = p + p->link + 1;
       } else if (is_close_none(p)) {
-        nb = std::min(nb, p - p->link);
+        if (p - p->link < nb) nb = p - p->link;
       } else {
         p = skip_tree(p);
         continue;
