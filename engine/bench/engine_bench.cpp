@@ -127,7 +127,7 @@ template <Derive D>
 void Decode(benchmark::State& state) {
   const Input input(D, item_for(D, state.range(0)));
   for (auto _ : state) {
-    auto tokens = norvane::bridge::decode(input.wire);
+    auto tokens = norvane::bridge::decode(input.wire.data(), input.wire.size());
     benchmark::DoNotOptimize(tokens);
   }
   report(state, input);
@@ -136,7 +136,7 @@ void Decode(benchmark::State& state) {
 template <Derive D>
 void Parse(benchmark::State& state) {
   const Input input(D, item_for(D, state.range(0)));
-  const auto tokens = norvane::bridge::decode(input.wire).value();
+  const auto tokens = norvane::bridge::decode(input.wire.data(), input.wire.size()).value();
   const auto range = norvane::syntax::range_of(tokens);
   for (auto _ : state) {
     auto item = D == Derive::FromRequest || D == Derive::FromRequestParts
@@ -151,7 +151,7 @@ void Parse(benchmark::State& state) {
 template <Derive D>
 void Expand(benchmark::State& state) {
   const Input input(D, item_for(D, state.range(0)));
-  const auto tokens = norvane::bridge::decode(input.wire).value();
+  const auto tokens = norvane::bridge::decode(input.wire.data(), input.wire.size()).value();
   const auto range = norvane::syntax::range_of(tokens);
   for (auto _ : state) {
     auto expansion = norvane::run_derive(D, range);
@@ -163,7 +163,7 @@ void Expand(benchmark::State& state) {
 template <Derive D>
 void Encode(benchmark::State& state) {
   const Input input(D, item_for(D, state.range(0)));
-  const auto tokens = norvane::bridge::decode(input.wire).value();
+  const auto tokens = norvane::bridge::decode(input.wire.data(), input.wire.size()).value();
   const norvane::Expansion expansion = norvane::run_derive(D, norvane::syntax::range_of(tokens));
   if (expansion.failed) state.SkipWithError("the derive failed");
   for (auto _ : state) {

@@ -255,7 +255,7 @@ void check_abi(std::span<const std::uint8_t> bytes) {
     NVM_CHECK(answer.well_formed, "the answer is malformed: " + answer.problem);
     NVM_CHECK(answer.equal_group_spans, "a group of the answer has three different spans");
     NVM_CHECK(subset(answer.spans, input.spans), "the answer has a span id the input has not");
-    auto decoded = bridge::decode(c.answer);
+    auto decoded = bridge::decode(c.answer.data(), c.answer.size());
     NVM_CHECK(decoded.has_value(), "the answer does not decode");
     const auto errors = rendered_errors(syntax::range_of(*decoded));
     if (c.status == NVM_STATUS_COMPILE_ERROR) {

@@ -37,7 +37,7 @@ Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander exp
   return expand(expander(std::move(*item)));
 }
 
-std::vector<syntax::Type> infer_state_types(std::span<const syntax::Type> types) {
+std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& types) {
   std::vector<syntax::Type> out;
   for (const syntax::Type& ty : types) {
     if (auto inner = syntax::first_type_argument(ty, "State", 1)) out.push_back(*inner);

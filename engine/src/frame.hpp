@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "norvane_macros.h"
@@ -47,6 +46,6 @@ void render_error(syntax::TokenStream& out, const syntax::Error& error);
 // The `T` of every type written `State<T>` (the last path segment `State`
 // with exactly one argument, a type), in order; every other type gives
 // nothing. The request-extractor derives find their state type so.
-std::vector<syntax::Type> infer_state_types(std::span<const syntax::Type> types);
+std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& types);
 
 }  // namespace norvane

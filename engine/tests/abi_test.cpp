@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@ Answer call(nvm_derive derive, const norvane::syntax::LexedSource& src) {
   const std::uint32_t status = nvm_expand(derive, wire.data(), wire.size(), &out);
   Answer a{status, {}};
   if (status != NVM_STATUS_INTERNAL_ERROR) {
-    auto tokens = norvane::bridge::decode(std::span<const std::uint8_t>(out.data, out.len));
+    auto tokens = norvane::bridge::decode(out.data, out.len);
     EXPECT_TRUE(tokens) << tokens.error();
     if (tokens) {
       for (const auto& e : norvane::rendered_errors(norvane::syntax::range_of(*tokens)))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support.hpp"
@@ -33,10 +34,32 @@ TEST(Build, SeparatedPutsTheSeparatorBetweenItemsOnly) {
   const std::vector<TokenStream> none;
   const std::vector<TokenStream> three = {quoted<"a">(1), quoted<"b<c>">(2), quoted<"d">(3)};
   EXPECT_EQ(to_string(separated(none, ',', 0)), "");
-  EXPECT_EQ(to_string(separated({three.data(), 1}, ',', 0)), "a");
+  EXPECT_EQ(to_string(separated({three[0]}, ',', 0)), "a");
   const TokenStream list = separated(three, '+', 7);
   EXPECT_EQ(to_string(list), "a + b<c> + d");
   EXPECT_EQ(list[1].span, 7U);
+}
+
+// A generated stream's text is shared, not copied, by the streams it is
+// appended to or copied into: each holder keeps it alive whatever becomes of
+// the others.
+TEST(Build, OwnedTextLivesAsLongAsAnyStreamHoldingIt) {
+  const std::string literal = R"("a text too long to be kept inline")";
+  TokenStream twice;
+  TokenStream copy;
+  {
+    TokenStream lit = string_literal("a text too long to be kept inline", 1);
+    twice.append(lit);
+    twice.append(lit);
+    copy = lit;
+    lit.clear();
+  }
+  EXPECT_EQ(to_string(twice), literal + " " + literal);
+  twice.clear();
+  TokenStream moved = std::move(copy);
+  copy = moved;
+  moved.clear();
+  EXPECT_EQ(to_string(copy), literal);
 }
 
 TEST(Build, SplitsGenericsForAnImplementation) {

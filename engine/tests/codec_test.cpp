@@ -11,13 +11,14 @@
 
 namespace {
 
-using norvane::bridge::decode;
 using norvane::bridge::encode;
 using norvane::syntax::Delimiter;
 using norvane::syntax::Spacing;
 using norvane::syntax::TokenKind;
 using norvane::syntax::TokenStream;
 using Bytes = std::vector<std::uint8_t>;
+
+auto decode(const Bytes& b) { return norvane::bridge::decode(b.data(), b.size()); }
 
 void u32(Bytes& b, std::uint32_t v) {
   for (unsigned s = 0; s < 32; s += 8) b.push_back(static_cast<std::uint8_t>(v >> s));

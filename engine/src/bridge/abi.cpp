@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +42,7 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t nvm_expand(
   try {
     if (derive >= norvane::kDerives.size()) return internal_error(out, "unknown derive");
     if (input == nullptr && input_len != 0) return internal_error(out, "null input buffer");
-    auto tokens = norvane::bridge::decode(std::span<const std::uint8_t>(input, input_len));
+    auto tokens = norvane::bridge::decode(input, input_len);
     if (!tokens) return internal_error(out, "malformed token buffer: " + tokens.error());
     const norvane::Expansion expansion = norvane::run_derive(static_cast<norvane::Derive>(derive),
                                                              norvane::syntax::range_of(*tokens));

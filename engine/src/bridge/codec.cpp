@@ -32,18 +32,18 @@ const char* chars(const std::uint8_t* bytes) {
 
 class Reader {
  public:
-  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  Reader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
-  [[nodiscard]] bool done() const { return pos_ == bytes_.size(); }
+  [[nodiscard]] bool done() const { return pos_ == size_; }
   [[nodiscard]] std::size_t pos() const { return pos_; }
 
   bool u8(std::uint8_t& v) {
-    if (bytes_.size() - pos_ < 1) return false;
+    if (size_ - pos_ < 1) return false;
     v = bytes_[pos_++];
     return true;
   }
   bool u32(std::uint32_t& v) {
-    if (bytes_.size() - pos_ < 4) return false;
+    if (size_ - pos_ < 4) return false;
     v = static_cast<std::uint32_t>(bytes_[pos_]) |
         (static_cast<std::uint32_t>(bytes_[pos_ + 1]) << 8U) |
         (static_cast<std::uint32_t>(bytes_[pos_ + 2]) << 16U) |
@@ -52,14 +52,15 @@ class Reader {
     return true;
   }
   bool str(const char*& text, std::uint32_t& len) {
-    if (!u32(len) || bytes_.size() - pos_ < len) return false;
-    text = chars(bytes_.data() + pos_);
+    if (!u32(len) || size_ - pos_ < len) return false;
+    text = chars(bytes_ + pos_);
     pos_ += len;
     return true;
   }
 
  private:
-  std::span<const std::uint8_t> bytes_;
+  const std::uint8_t* bytes_;
+  std::size_t size_;
   std::size_t pos_ = 0;
 };
 
@@ -90,15 +91,15 @@ void put_str(std::vector<std::uint8_t>& out, const Token& t) {
 
 }  // namespace
 
-std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> bytes) {
-  Reader r(bytes);
+std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::size_t size) {
+  Reader r(bytes, size);
   std::uint8_t version = 0;
   if (!r.u8(version)) return std::unexpected(std::string("empty token buffer"));
   if (version != NVM_WIRE_VERSION) {
     return std::unexpected("unsupported wire version " + std::to_string(version));
   }
   TokenStream out;
-  out.reserve(bytes.size() / 8);
+  out.reserve(size / 8);
   std::vector<std::size_t> open;  // indices of the Open tokens not yet closed
   while (!r.done()) {
     std::uint8_t tag = 0;
@@ -125,7 +126,7 @@ std::expected<TokenStream, std::string> decode(std::span<const std::uint8_t> byt
           return std::unexpected(at(r, "malformed punct"));
         t.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
         // Point at the wire's own copy of the character.
-        t.text = chars(bytes.data() + r.pos() - 6);
+        t.text = chars(bytes + r.pos() - 6);
         t.len = 1;
         break;
       }

@@ -2,9 +2,9 @@
 // described in norvane_macros.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -12,10 +12,10 @@
 
 namespace norvane::bridge {
 
-// Decodes a whole buffer. Tokens point into `bytes`, which must outlive them.
-// Any malformation is an error with a description; nothing is ever read out
-// of bounds.
-std::expected<syntax::TokenStream, std::string> decode(std::span<const std::uint8_t> bytes);
+// Decodes the `size` bytes at `bytes`, a whole buffer. Tokens point into it,
+// so it must outlive them. Any malformation is an error with a description;
+// nothing is ever read out of bounds.
+std::expected<syntax::TokenStream, std::string> decode(const std::uint8_t* bytes, std::size_t size);
 
 // What a group's three spans are on the wire.
 enum class GroupSpans : std::uint8_t {

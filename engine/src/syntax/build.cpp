@@ -96,7 +96,7 @@ Token punct_token(char c, SpanId span, Spacing spacing) {
 }
 }  // namespace
 
-TokenStream separated(std::span<const TokenStream> items, char sep, SpanId span) {
+TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId span) {
   TokenStream out;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i != 0) out.push_back(punct_token(sep, span, Spacing::Alone));

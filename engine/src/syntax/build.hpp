@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
+#include <vector>
 
 #include "syntax/ast.hpp"
 #include "syntax/token.hpp"
@@ -44,7 +44,7 @@ TokenStream member(const Field& field, std::uint32_t position);
 
 // The items one after another with the punctuation `sep` at `span` between
 // two of them, none after the last.
-TokenStream separated(std::span<const TokenStream> items, char sep, SpanId span);
+TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId span);
 
 // An item's generics as an implementation for it needs them:
 //   impl<«params»> Trait for Name<«args»> where «predicates»

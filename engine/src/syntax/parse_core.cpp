@@ -6,10 +6,7 @@
 // balanced all the same, so every node is taken between a Mark and since(),
 // which closes over the invisible groups that a node opened and trims or widens
 // the range when the node started or ended inside one.
-#include <algorithm>
 #include <cstddef>
-#include <iterator>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,9 +48,9 @@ TokenRange balanced(const Token* b, const Token* e) {
           p += p->link + 1;
           continue;
         }
-        ne = std::max(ne, p + p->link + 1);
+        if (p + p->link + 1 > ne) ne = p + p->link + 1;
       } else if (is_close_none(p)) {
-        nb = std::min(nb, p - p->link);
+        if (p - p->link < nb) nb = p - p->link;
       } else {
         p = skip_tree(p);
         continue;
@@ -66,9 +63,9 @@ TokenRange balanced(const Token* b, const Token* e) {
   }
 }
 
-std::string join_expected(std::span<const std::string_view> displays) {
+std::string join_expected(const std::string_view* displays, std::size_t count) {
   std::string out;
-  switch (displays.size()) {
+  switch (count) {
     case 0:
       return "unexpected token";
     case 1:
@@ -83,7 +80,7 @@ std::string join_expected(std::span<const std::string_view> displays) {
       return out;
     default:
       out = "expected one of: ";
-      for (std::size_t i = 0; i < displays.size(); ++i) {
+      for (std::size_t i = 0; i < count; ++i) {
         if (i != 0) out += ", ";
         out += displays[i];
       }
@@ -284,10 +281,10 @@ bool Lookahead::peek_punct(char c, std::string_view display) {
   return p_->peek_punct(c);
 }
 
-Error Lookahead::error() const { return p_->error(join_expected(tried_)); }
+Error Lookahead::error() const { return p_->error(join_expected(tried_.data(), tried_.size())); }
 
 std::string expected_message(std::initializer_list<std::string_view> displays) {
-  return join_expected({displays.begin(), displays.size()});
+  return join_expected(displays.begin(), displays.size());
 }
 
 }  // namespace norvane::syntax

@@ -8,11 +8,12 @@
 // (the decoded input, the lexed source, or the static text of a template).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace norvane::syntax {
@@ -122,8 +123,8 @@ class TokenStream {
   // Keeps `text` alive as long as this stream (or one it is appended to) and
   // returns a view of it for a token.
   std::string_view own(std::string text) {
-    owned_.push_back(std::make_shared<const std::string>(std::move(text)));
-    return *owned_.back();
+    owned_.emplace_back(std::move(text));
+    return owned_.back().view();
   }
 
   // Appends another stream's tokens and shares ownership of its text.
@@ -133,8 +134,36 @@ class TokenStream {
   }
 
  private:
+  // One owned text, shared by every stream that holds a handle to it, so that
+  // appending a stream copies no text. The text lives in a heap node that
+  // never moves, so views of it stay valid while any handle does. The streams
+  // sharing a text all belong to one expansion, on one thread, so the count
+  // needs no atomics.
+  class SharedText {
+   public:
+    explicit SharedText(std::string text) : node_(new Node{1, std::move(text)}) {}
+    SharedText(const SharedText& other) noexcept : node_(other.node_) { ++node_->holders; }
+    SharedText(SharedText&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+    // By value: a copy or a move, then a swap, which takes care of self-assignment.
+    SharedText& operator=(SharedText other) noexcept {
+      std::swap(node_, other.node_);
+      return *this;
+    }
+    ~SharedText() {
+      if (node_ != nullptr && --node_->holders == 0) delete node_;
+    }
+    [[nodiscard]] std::string_view view() const { return node_->text; }
+
+   private:
+    struct Node {
+      std::size_t holders;
+      std::string text;
+    };
+    Node* node_;
+  };
+
   std::vector<Token> tokens_;
-  std::vector<std::shared_ptr<const std::string>> owned_;
+  std::vector<SharedText> owned_;
 };
 
 // A balanced run of tokens inside some stream; `end` is one past the last.
