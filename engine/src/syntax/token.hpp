@@ -94,8 +94,16 @@ class TokenStream {
   using iterator = std::vector<Token>::iterator;
   using const_iterator = std::vector<Token>::const_iterator;
 
-  TokenStream() = default;
-  TokenStream(std::initializer_list<Token> tokens) : tokens_(tokens) {}
+  // The special members, `clear`, `own` and `append` are defined out of
+  // line: every generator makes, copies and drops streams by the dozen, and
+  // inline they would be compiled into each of those places.
+  TokenStream() noexcept;
+  TokenStream(std::initializer_list<Token> tokens);
+  TokenStream(const TokenStream& other);
+  TokenStream(TokenStream&& other) noexcept;
+  TokenStream& operator=(const TokenStream& other);
+  TokenStream& operator=(TokenStream&& other) noexcept;
+  ~TokenStream();
 
   [[nodiscard]] std::size_t size() const { return tokens_.size(); }
   [[nodiscard]] bool empty() const { return tokens_.empty(); }
@@ -110,10 +118,7 @@ class TokenStream {
   [[nodiscard]] Token& back() { return tokens_.back(); }
   [[nodiscard]] const Token& back() const { return tokens_.back(); }
   void reserve(std::size_t n) { tokens_.reserve(n); }
-  void clear() {
-    tokens_.clear();
-    owned_.clear();
-  }
+  void clear();
   void push_back(const Token& t) { tokens_.push_back(t); }
   template <class It>
   void insert(const_iterator pos, It first, It last) {
@@ -122,16 +127,10 @@ class TokenStream {
 
   // Keeps `text` alive as long as this stream (or one it is appended to) and
   // returns a view of it for a token.
-  std::string_view own(std::string text) {
-    owned_.emplace_back(std::move(text));
-    return owned_.back().view();
-  }
+  std::string_view own(std::string text);
 
   // Appends another stream's tokens and shares ownership of its text.
-  void append(const TokenStream& other) {
-    tokens_.insert(tokens_.end(), other.tokens_.begin(), other.tokens_.end());
-    owned_.insert(owned_.end(), other.owned_.begin(), other.owned_.end());
-  }
+  void append(const TokenStream& other);
 
  private:
   // One owned text, shared by every stream that holds a handle to it, so that
