@@ -69,6 +69,17 @@ std::string from_request_parts_item(std::int64_t fields) {
   return s + "}\n";
 }
 
+// Every field a state of its own: the state is ambiguous (the expansion
+// carries the error), whatever the number of candidates.
+std::string distinct_states_item(std::int64_t fields) {
+  std::string s = "#[derive(FromRequestParts)]\npub struct Head {\n";
+  for (std::int64_t i = 0; i < fields; ++i) {
+    const std::string n = std::to_string(i);
+    s += "    state" + n + ": State<App" + n + ">,\n";
+  }
+  return s + "}\n";
+}
+
 std::string from_request_via_item(std::int64_t fields) {
   std::string s = "#[derive(FromRequest)]\n#[from_request(via(Form))]\npub struct Signup {\n";
   for (std::int64_t i = 0; i < fields; ++i) s += "    field" + std::to_string(i) + ": String,\n";
@@ -175,17 +186,24 @@ void Encode(benchmark::State& state) {
 }
 
 // Decode, parse, expand and encode, through the C ABI as rustc's side calls it.
-template <Derive D>
-void Whole(benchmark::State& state) {
-  const Input input(D, item_for(D, state.range(0)));
+void whole_call(benchmark::State& state, const Input& input) {
   for (auto _ : state) {
     nvm_buffer out{};
-    const std::uint32_t status =
-        nvm_expand(static_cast<std::uint32_t>(D), input.wire.data(), input.wire.size(), &out);
+    const std::uint32_t status = nvm_expand(static_cast<std::uint32_t>(input.derive),
+                                            input.wire.data(), input.wire.size(), &out);
     if (status != NVM_STATUS_OK) state.SkipWithError("the derive failed");
     nvm_buffer_free(&out);
   }
   report(state, input);
+}
+
+template <Derive D>
+void Whole(benchmark::State& state) {
+  whole_call(state, Input(D, item_for(D, state.range(0))));
+}
+
+void DistinctStates(benchmark::State& state) {
+  whole_call(state, Input(Derive::FromRequestParts, distinct_states_item(state.range(0))));
 }
 
 // The mix: items of the size services write (4 fields or captures), each
@@ -202,6 +220,11 @@ NVM_STAGES(Derive::FromRef);
 NVM_STAGES(Derive::FromRequestParts);
 NVM_STAGES(Derive::FromRequest);
 NVM_STAGES(Derive::TypedPath);
+// The search for the state type among as many candidates as fields.
+BENCHMARK(DistinctStates)
+    ->Name("Growth<Derive::FromRequestParts, distinct states>")
+    ->RangeMultiplier(10)
+    ->Range(10, 10000);
 
 }  // namespace
 
