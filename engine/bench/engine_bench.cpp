@@ -4,6 +4,7 @@
 // captures. Every benchmark reports `per_token`, the time per input token
 // tree (identifiers, punctuation, literals and groups, at every depth).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -186,7 +187,12 @@ void Encode(benchmark::State& state) {
 }
 
 // Decode, parse, expand and encode, through the C ABI as rustc's side calls it.
+// `faults`: the minor page faults per call. In a loop of calls these are
+// pages that the allocator gave back to the system after one call and takes
+// again in the next: time in the kernel, besides the engine's own work.
 void whole_call(benchmark::State& state, const Input& input) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
     nvm_buffer out{};
     const std::uint32_t status = nvm_expand(static_cast<std::uint32_t>(input.derive),
@@ -194,6 +200,10 @@ void whole_call(benchmark::State& state, const Input& input) {
     if (status != NVM_STATUS_OK) state.SkipWithError("the derive failed");
     nvm_buffer_free(&out);
   }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  state.counters["faults"] = benchmark::Counter(
+      static_cast<double>(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
   report(state, input);
 }
 
