@@ -4,6 +4,7 @@
 // captures. Every benchmark reports `per_token`, the time per input token
 // tree (identifiers, punctuation, literals and groups, at every depth).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,17 @@ std::string from_request_parts_item(std::int64_t fields) {
         s += "    #[from_request(via(Extension))]\n    user" + n + ": User,\n";
         break;
     }
+  }
+  return s + "}\n";
+}
+
+// Every field a state of its own: the state is ambiguous (the expansion
+// carries the error), whatever the number of candidates.
+std::string distinct_states_item(std::int64_t fields) {
+  std::string s = "#[derive(FromRequestParts)]\npub struct Head {\n";
+  for (std::int64_t i = 0; i < fields; ++i) {
+    const std::string n = std::to_string(i);
+    s += "    state" + n + ": State<App" + n + ">,\n";
   }
   return s + "}\n";
 }
@@ -175,17 +187,33 @@ void Encode(benchmark::State& state) {
 }
 
 // Decode, parse, expand and encode, through the C ABI as rustc's side calls it.
-template <Derive D>
-void Whole(benchmark::State& state) {
-  const Input input(D, item_for(D, state.range(0)));
+// `faults`: the minor page faults per call. In a loop of calls these are
+// pages that the allocator gave back to the system after one call and takes
+// again in the next: time in the kernel, besides the engine's own work.
+void whole_call(benchmark::State& state, const Input& input) {
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
     nvm_buffer out{};
-    const std::uint32_t status =
-        nvm_expand(static_cast<std::uint32_t>(D), input.wire.data(), input.wire.size(), &out);
+    const std::uint32_t status = nvm_expand(static_cast<std::uint32_t>(input.derive),
+                                            input.wire.data(), input.wire.size(), &out);
     if (status != NVM_STATUS_OK) state.SkipWithError("the derive failed");
     nvm_buffer_free(&out);
   }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  state.counters["faults"] = benchmark::Counter(
+      static_cast<double>(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
   report(state, input);
+}
+
+template <Derive D>
+void Whole(benchmark::State& state) {
+  whole_call(state, Input(D, item_for(D, state.range(0))));
+}
+
+void DistinctStates(benchmark::State& state) {
+  whole_call(state, Input(Derive::FromRequestParts, distinct_states_item(state.range(0))));
 }
 
 // The mix: items of the size services write (4 fields or captures), each
@@ -202,6 +230,11 @@ NVM_STAGES(Derive::FromRef);
 NVM_STAGES(Derive::FromRequestParts);
 NVM_STAGES(Derive::FromRequest);
 NVM_STAGES(Derive::TypedPath);
+// The search for the state type among as many candidates as fields.
+BENCHMARK(DistinctStates)
+    ->Name("Growth<Derive::FromRequestParts, distinct states>")
+    ->RangeMultiplier(10)
+    ->Range(10, 10000);
 
 }  // namespace
 

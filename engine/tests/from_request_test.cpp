@@ -58,6 +58,8 @@ TEST(FromRequest, ResolvesTheStateType) {
   const Case cases[] = {
       {"struct S { a: State<App>, b: State<App> }", "Custom(App)"},
       {"struct S { a: State<A>, b: State<B> }", "Ambiguous"},
+      // Candidates written alike count once, however many there are.
+      {"struct S { a: State<A>, b: State<A>, c: State<A>, d: State<B>, e: State<C> }", "Ambiguous"},
       {"struct S { a: State<App>, b: self::State<self::App> }", "Ambiguous"},
       {"struct S { a: State<A>, #[from_request(via(State))] b: B }", "Ambiguous"},
       {"struct S { #[from_request(via(State))] b: B, c: norvane::extract::State<B> }", "Custom(B)"},

@@ -107,6 +107,9 @@ State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax:
   if (attrs.state) return State::custom(tokens_of(attrs.state->second));
   std::vector<TokenStream> candidates;
   auto add = [&](TokenStream ty) {
+    // Two distinct candidates already make the state ambiguous; comparing
+    // every later one with all before it would cost the square of the fields.
+    if (candidates.size() == 2) return;
     for (const TokenStream& c : candidates) {
       if (written_alike(syntax::range_of(c), syntax::range_of(ty))) return;
     }
