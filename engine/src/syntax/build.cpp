@@ -98,6 +98,9 @@ Token punct_token(char c, SpanId span, Spacing spacing) {
 
 TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId span) {
   TokenStream out;
+  std::size_t need = items.empty() ? 0 : items.size() - 1;
+  for (const TokenStream& item : items) need += item.size();
+  out.reserve(need);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i != 0) out.push_back(punct_token(sep, span, Spacing::Alone));
     out.append(items[i]);

@@ -4,9 +4,14 @@ namespace norvane::syntax::quote_detail {
 
 void write(TokenStream& out, SpanId span, const Piece* pieces, std::size_t n,
            const std::size_t* binding_of, const View* bound) {
-  // No reserve(out.size() + n): templates are often written one after
-  // another into one stream, and an exact reserve each time would copy the
-  // stream each time.
+  // Room for the whole template at once, at least doubling: templates are
+  // often written one after another into one stream, and an exact reserve
+  // each time would copy the stream each time.
+  std::size_t need = out.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    need += pieces[i].placeholder ? bound[binding_of[i]].tokens.size() : 1;
+  }
+  if (need > out.capacity()) out.reserve(need > 2 * out.capacity() ? need : 2 * out.capacity());
   // Placeholders change the length of the groups around them, so delimiters
   // are linked as they are written.
   std::array<std::size_t, 64> open{};

@@ -118,6 +118,7 @@ class TokenStream {
   [[nodiscard]] Token& back() { return tokens_.back(); }
   [[nodiscard]] const Token& back() const { return tokens_.back(); }
   void reserve(std::size_t n) { tokens_.reserve(n); }
+  [[nodiscard]] std::size_t capacity() const { return tokens_.capacity(); }
   void clear();
   void push_back(const Token& t) { tokens_.push_back(t); }
   template <class It>
