@@ -6,7 +6,6 @@
 #include <exception>
 #include <new>
 #include <string_view>
-#include <vector>
 
 #include "bridge/codec.hpp"
 #include "derives.hpp"
@@ -46,8 +45,13 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t nvm_expand(
     if (!tokens) return internal_error(out, "malformed token buffer: " + tokens.error());
     const norvane::Expansion expansion = norvane::run_derive(static_cast<norvane::Derive>(derive),
                                                              norvane::syntax::range_of(*tokens));
-    const std::vector<std::uint8_t> bytes = norvane::bridge::encode(expansion.tokens);
-    if (!fill(out, bytes.data(), bytes.size())) return internal_error(out, "out of memory");
+    const std::size_t size = norvane::bridge::encoded_size(expansion.tokens);
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): freed by nvm_buffer_free
+    auto* data = static_cast<std::uint8_t*>(std::malloc(size));
+    if (data == nullptr) return internal_error(out, "out of memory");
+    norvane::bridge::encode_to(expansion.tokens, norvane::bridge::GroupSpans::Whole, data);
+    out->data = data;
+    out->len = size;
     return expansion.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK;
   } catch (const std::bad_alloc&) {
     return internal_error(out, "out of memory");

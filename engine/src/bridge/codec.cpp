@@ -79,14 +79,24 @@ bool valid_ident(const Token& t) {
 
 bool utf8(const Token& t) { return syntax::find_invalid_utf8(t.str()) == std::string_view::npos; }
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (unsigned shift = 0; shift < 32; shift += 8)
-    out.push_back(static_cast<std::uint8_t>(v >> shift));
+// The writers of `encode_to`: each writes at `p` and returns the byte after.
+std::uint8_t* put_u8(std::uint8_t* p, std::uint8_t v) {
+  *p = v;
+  return p + 1;
 }
 
-void put_str(std::vector<std::uint8_t>& out, const Token& t) {
-  put_u32(out, t.len);
-  out.insert(out.end(), t.text, t.text + t.len);
+std::uint8_t* put_u32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8U);
+  p[2] = static_cast<std::uint8_t>(v >> 16U);
+  p[3] = static_cast<std::uint8_t>(v >> 24U);
+  return p + 4;
+}
+
+std::uint8_t* put_str(std::uint8_t* p, const Token& t) {
+  p = put_u32(p, t.len);
+  if (t.len != 0) std::memcpy(p, t.text, t.len);
+  return p + t.len;
 }
 
 }  // namespace
@@ -173,47 +183,74 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
   return out;
 }
 
-std::vector<std::uint8_t> encode(const TokenStream& tokens, GroupSpans spans) {
-  std::vector<std::uint8_t> out;
-  out.reserve(1 + tokens.size() * 12);
-  out.push_back(NVM_WIRE_VERSION);
+std::size_t encoded_size(const TokenStream& tokens) {
+  std::size_t n = 1;  // the version
+  for (const Token& t : tokens) {
+    switch (t.kind) {
+      case TokenKind::Ident:
+        n += 10 + t.len;  // tag, raw flag, span, length, text
+        break;
+      case TokenKind::Punct:
+        n += 7;  // tag, character, spacing, span
+        break;
+      case TokenKind::Literal:
+        n += 9 + t.len;  // tag, span, length, text
+        break;
+      case TokenKind::Open:
+        n += 14;  // tag, delimiter, three spans
+        break;
+      case TokenKind::Close:
+        n += 1;
+        break;
+    }
+  }
+  return n;
+}
+
+void encode_to(const TokenStream& tokens, GroupSpans spans, std::uint8_t* p) {
+  p = put_u8(p, NVM_WIRE_VERSION);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     switch (t.kind) {
       case TokenKind::Ident:
-        out.push_back(kIdent);
-        out.push_back(t.raw ? 1 : 0);
-        put_u32(out, t.span);
-        put_str(out, t);
+        p = put_u8(p, kIdent);
+        p = put_u8(p, t.raw ? 1 : 0);
+        p = put_u32(p, t.span);
+        p = put_str(p, t);
         break;
       case TokenKind::Punct:
-        out.push_back(kPunct);
-        out.push_back(static_cast<std::uint8_t>(t.text[0]));
-        out.push_back(t.spacing == Spacing::Joint ? 1 : 0);
-        put_u32(out, t.span);
+        p = put_u8(p, kPunct);
+        p = put_u8(p, static_cast<std::uint8_t>(t.text[0]));
+        p = put_u8(p, t.spacing == Spacing::Joint ? 1 : 0);
+        p = put_u32(p, t.span);
         break;
       case TokenKind::Literal:
-        out.push_back(kLiteral);
-        put_u32(out, t.span);
-        put_str(out, t);
+        p = put_u8(p, kLiteral);
+        p = put_u32(p, t.span);
+        p = put_str(p, t);
         break;
       case TokenKind::Open:
-        out.push_back(kGroup);
-        out.push_back(static_cast<std::uint8_t>(t.delim));
+        p = put_u8(p, kGroup);
+        p = put_u8(p, static_cast<std::uint8_t>(t.delim));
         if (spans == GroupSpans::Whole) {
-          put_u32(out, t.group_span);
-          put_u32(out, t.group_span);
+          p = put_u32(p, t.group_span);
+          p = put_u32(p, t.group_span);
         } else {
-          put_u32(out, t.span);
-          put_u32(out, tokens[i + t.link].span);
+          p = put_u32(p, t.span);
+          p = put_u32(p, tokens[i + t.link].span);
         }
-        put_u32(out, t.group_span);
+        p = put_u32(p, t.group_span);
         break;
       case TokenKind::Close:
-        out.push_back(kGroupEnd);
+        p = put_u8(p, kGroupEnd);
         break;
     }
   }
+}
+
+std::vector<std::uint8_t> encode(const TokenStream& tokens, GroupSpans spans) {
+  std::vector<std::uint8_t> out(encoded_size(tokens));
+  encode_to(tokens, spans, out.data());
   return out;
 }
 

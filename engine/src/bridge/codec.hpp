@@ -24,6 +24,12 @@ enum class GroupSpans : std::uint8_t {
               // group's, as the host writes its input (for tools and tests)
 };
 
+// The number of bytes a stream encodes to, and its encoding written to `out`,
+// which has room for that many: the answer is written once, straight into
+// the buffer handed to the host.
+std::size_t encoded_size(const syntax::TokenStream& tokens);
+void encode_to(const syntax::TokenStream& tokens, GroupSpans spans, std::uint8_t* out);
+
 // Encodes a stream.
 std::vector<std::uint8_t> encode(const syntax::TokenStream& tokens,
                                  GroupSpans spans = GroupSpans::Whole);
