@@ -391,30 +391,36 @@ impl<'a> Reader<'a> {
         Ok(self.bytes[self.pos - 1])
     }
 
-    fn u32(&mut self, what: &str) -> Result<u32, String> {
-        let (b, at) = (self.bytes, self.pos);
-        if b.len() - at < 4 {
+    /// Takes the `n` bytes of a record's fixed part at once, so that its
+    /// fields are read without a check each, and returns where they start.
+    fn fixed(&mut self, n: usize, what: &str) -> Result<usize, String> {
+        let at = self.pos;
+        if self.bytes.len() - at < n {
             return Err(self.truncated(what));
         }
-        self.pos = at + 4;
-        Ok(u32::from(b[at]) | u32::from(b[at + 1]) << 8 | u32::from(b[at + 2]) << 16 | u32::from(b[at + 3]) << 24)
+        self.pos = at + n;
+        Ok(at)
     }
 
-    fn str(&mut self, what: &str) -> Result<&'a str, String> {
-        let at = self.pos;
-        let len = self.u32(what)? as usize;
-        if self.bytes.len() - self.pos < len {
+    /// The `len` bytes of a text whose length the fixed part gave.
+    fn text(&mut self, len: u32, what: &str) -> Result<&'a str, String> {
+        let (at, len) = (self.pos, len as usize);
+        if self.bytes.len() - at < len {
             return Err(self.truncated(what));
         }
-        let bytes = &self.bytes[self.pos..self.pos + len];
-        self.pos += len;
-        std::str::from_utf8(bytes).map_err(|_| format!("{what} at byte {at} is not UTF-8"))
+        self.pos = at + len;
+        std::str::from_utf8(&self.bytes[at..at + len]).map_err(|_| format!("{what} at byte {at} is not UTF-8"))
     }
 
-    /// The span and its id.
-    fn span(&mut self, spans: &[Span]) -> Result<(Span, u32), String> {
-        let at = self.pos;
-        let id = self.u32("span")?;
+    /// The four bytes at `at`, taken already, as a little-endian number.
+    fn u32_at(&self, at: usize) -> u32 {
+        let b = self.bytes;
+        u32::from(b[at]) | u32::from(b[at + 1]) << 8 | u32::from(b[at + 2]) << 16 | u32::from(b[at + 3]) << 24
+    }
+
+    /// The span whose id is at `at`, taken already, and the id.
+    fn span_at(&self, at: usize, spans: &[Span]) -> Result<(Span, u32), String> {
+        let id = self.u32_at(at);
         if id as usize >= spans.len() {
             return Err(format!("span id {id} at byte {at} is outside the table of {}", spans.len()));
         }
@@ -481,15 +487,18 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
     let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
     while r.pos < bytes.len() {
         let at = r.pos;
-        match r.u8("tag")? {
+        r.pos += 1;
+        match bytes[at] {
             TAG_IDENT => {
-                let raw = match r.u8("identifier")? {
+                // Raw flag, span, length.
+                let f = r.fixed(9, "identifier")?;
+                let raw = match bytes[f] {
                     0 => false,
                     1 => true,
                     other => return Err(format!("raw flag {other} of the identifier at byte {at}")),
                 };
-                let (span, _) = r.span(spans)?;
-                let name = r.str("identifier")?;
+                let (span, _) = r.span_at(f + 1, spans)?;
+                let name = r.text(r.u32_at(f + 5), "identifier")?;
                 check_ident(name, raw).map_err(|e| format!("{e} (byte {at})"))?;
                 let ident = if raw { Ident::new_raw(name, span) } else { Ident::new(name, span) };
                 called!(Ident);
@@ -497,25 +506,29 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
                 trees.push(ident.into());
             }
             TAG_PUNCT => {
-                let ch = r.u8("punctuation")?;
+                // Character, spacing, span.
+                let f = r.fixed(6, "punctuation")?;
+                let ch = bytes[f];
                 if !is_punct_char(ch) {
                     return Err(format!("punctuation byte {ch:#04x} at byte {at}"));
                 }
-                let spacing = match r.u8("punctuation")? {
+                let spacing = match bytes[f + 1] {
                     0 => Spacing::Alone,
                     1 => Spacing::Joint,
                     other => return Err(format!("spacing {other} of the punctuation at byte {at}")),
                 };
                 let mut punct = Punct::new(char::from(ch), spacing);
-                punct.set_span(r.span(spans)?.0);
+                punct.set_span(r.span_at(f + 2, spans)?.0);
                 called!(Punct);
                 called!(SetSpan);
                 called!(TokenOut);
                 trees.push(punct.into());
             }
             TAG_LITERAL => {
-                let (span, id) = r.span(spans)?;
-                let text = r.str("literal")?;
+                // Span, length.
+                let f = r.fixed(8, "literal")?;
+                let (span, id) = r.span_at(f, spans)?;
+                let text = r.text(r.u32_at(f + 4), "literal")?;
                 let mut literal = match literals.find(id, text) {
                     Some(literal) => literal,
                     None => made_literal(text).map_or_else(
@@ -532,7 +545,9 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
                 trees.push(literal.into());
             }
             TAG_GROUP => {
-                let delimiter = match r.u8("group")? {
+                // Delimiter, three spans.
+                let f = r.fixed(13, "group")?;
+                let delimiter = match bytes[f] {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
@@ -540,9 +555,9 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
                     other => return Err(format!("delimiter {other} of the group at byte {at}")),
                 };
                 // The delimiters' spans are checked; a group takes its whole span.
-                r.span(spans)?;
-                r.span(spans)?;
-                let (whole, _) = r.span(spans)?;
+                r.span_at(f + 1, spans)?;
+                r.span_at(f + 5, spans)?;
+                let (whole, _) = r.span_at(f + 9, spans)?;
                 open.push((delimiter, whole, mem::take(&mut trees)));
             }
             TAG_GROUP_END => {
