@@ -26,11 +26,7 @@ namespace {
 // tokens, whatever their spans, spacing and invisible groups.
 bool written_alike(TokenRange a, TokenRange b) {
   auto skip = [](const syntax::Token* t, const syntax::Token* end) {
-    while (t != end &&
-           (t->kind == syntax::TokenKind::Open || t->kind == syntax::TokenKind::Close) &&
-           t->delim == syntax::Delimiter::None) {
-      ++t;
-    }
+    while (t != end && syntax::is_invisible(t)) ++t;
     return t;
   };
   const syntax::Token* x = skip(a.begin, a.end);
