@@ -8,23 +8,27 @@
 //! - `Listing` derives `FromRequestParts` through `Query`; `NewOrder`
 //!   derives `FromRequest` field by field, its last field taking the body.
 //!
-//! Runs against the stand-in framework in platform/norvane: the requests are
-//! made up in `main` and every future is driven by `block_on`.
+//! It runs on the stand-in framework in platform/norvane, whose server
+//! answers HTTP/1.1 on the address it is given.
 //!
 //! ```text
-//! cargo run --example service
+//! cargo run --example service                       # serves on a free port, sends its demo requests, exits
+//! cargo run --example service -- serve [ADDR]      # serves on ADDR (default 127.0.0.1:0) until stopped
 //! ```
 
+use std::io::{self, Read, Write};
+use std::net::{SocketAddr, TcpListener, TcpStream};
+use std::process::ExitCode;
 use std::sync::Arc;
+use std::time::Duration;
 
-use norvane::body::Body;
 use norvane::extract::rejection::PathRejection;
 use norvane::extract::{FromParams, FromRef, FromRequest, FromRequestParts, Params, ParamsError, Query, State};
-use norvane::http::{Method, Request, StatusCode};
+use norvane::http::{Method, StatusCode};
 use norvane::response::{IntoResponse, Response};
-use norvane::routing::Router;
-use norvane::rt::block_on;
-use norvane_macros::TypedPath;
+use norvane::routing::{get, Router};
+use norvane::serve::{Server, DEFAULT_ADDR};
+use norvane_extra::routing::TypedPath;
 
 /// A handle on a connection pool: cloning it shares the pool.
 #[derive(Clone)]
@@ -37,7 +41,8 @@ struct Pool {
 
 #[derive(Clone)]
 struct Config {
-    listen: String,
+    /// Where the service listens, for the links it writes.
+    listen: SocketAddr,
     page_size: u32,
 }
 
@@ -132,61 +137,26 @@ async fn health(_: Health, State(name): State<&'static str>, State(db): State<Db
 
 async fn list_orders(listing: Listing, State(config): State<Config>) -> String {
     let first = (listing.page - 1) * config.page_size + 1;
-    let links: Vec<String> = (first..first + 3).map(|id| OrderPath { id }.to_string()).collect();
-    format!("page {} on {}: {}", listing.page, config.listen, links.join(" "))
+    let links: Vec<String> =
+        (first..first + 3).map(|id| format!("http://{}{}", config.listen, OrderPath { id })).collect();
+    format!("page {}: {}", listing.page, links.join(" "))
 }
 
-async fn create_order(order: NewOrder) -> String {
-    format!("{} accepted {:?}; pages hold {} orders", order.method, order.body, order.config.0.page_size)
-}
-
-/// Runs a handler of one request-parts extractor and a state piece.
-fn parts_route<T, P, F>(handler: fn(T, State<P>) -> F) -> impl Fn(Request<Body>, &AppState) -> Response
-where
-    T: FromRequestParts<AppState>,
-    State<P>: FromRequestParts<AppState>,
-    F: std::future::Future<Output = String>,
-{
-    move |request, state| {
-        let (mut parts, _) = request.into_parts();
-        block_on(async {
-            let first = match T::from_request_parts(&mut parts, state).await {
-                Ok(value) => value,
-                Err(rejection) => return rejection.into_response(),
-            };
-            match State::<P>::from_request_parts(&mut parts, state).await {
-                Ok(piece) => handler(first, piece).await.into_response(),
-                Err(rejection) => rejection.into_response(),
-            }
-        })
-    }
+async fn create_order(order: NewOrder) -> (StatusCode, String) {
+    let answer = format!("{} accepted {:?}; pages hold {} orders", order.method, order.body, order.config.0.page_size);
+    (StatusCode::CREATED, answer)
 }
 
 fn router() -> Router<AppState> {
     Router::new()
-        .route(<Health as norvane_extra::routing::TypedPath>::PATH, |request, state| {
-            let (mut parts, _) = request.into_parts();
-            block_on(async {
-                match (
-                    Health::from_request_parts(&mut parts, state).await,
-                    State::from_request_parts(&mut parts, state).await,
-                    State::from_request_parts(&mut parts, state).await,
-                ) {
-                    (Ok(path), Ok(name), Ok(db)) => health(path, name, db).await.into_response(),
-                    _ => StatusCode::INTERNAL_SERVER_ERROR.into_response(),
-                }
-            })
-        })
-        .route(<OrderPath as norvane_extra::routing::TypedPath>::PATH, parts_route(show_order))
-        .route("/orders", |request, state| {
-            if request.method() == Method::Post {
-                match block_on(NewOrder::from_request(request, state)) {
-                    Ok(order) => block_on(create_order(order)).into_response(),
-                    Err(rejection) => rejection,
-                }
-            } else {
-                parts_route(list_orders)(request, state)
-            }
+        .route(Health::PATH, get(health))
+        .route(OrderPath::PATH, get(show_order))
+        .route("/orders", get(list_orders).post(create_order))
+        // Only the service signs: handlers never see the key.
+        .map_response(|state: &AppState, mut response: Response| {
+            let signature = sign(response.body().as_bytes(), &state.signing_key);
+            response.headers_mut().insert("x-signature", format!("{signature:08x}"));
+            response
         })
 }
 
@@ -198,32 +168,86 @@ fn sign(bytes: &[u8], key: &SigningKey) -> u32 {
         .fold(0x811c_9dc5, |h: u32, (b, k)| (h ^ u32::from(b ^ k)).wrapping_mul(0x0100_0193))
 }
 
-fn main() {
+/// The service on `addr`, with its state.
+fn bind(addr: &str) -> io::Result<Server<AppState>> {
+    let listener = TcpListener::bind(addr)?;
     let state = AppState {
         db: DbPool(Arc::new(Pool { url: "postgres://localhost/orders".to_owned(), max_connections: 16 })),
-        config: Config { listen: "127.0.0.1:8080".to_owned(), page_size: 20 },
+        config: Config { listen: listener.local_addr()?, page_size: 20 },
         service_name: "orders-api",
         signing_key: SigningKey::from_setting(),
     };
-    let router = router();
-    let requests: [(Method, &str, &[u8]); 6] = [
-        (Method::Get, "/health", b""),
-        (Method::Get, "/orders/42", b""),
-        (Method::Get, "/orders/forty-two", b""),
-        (Method::Get, "/orders?page=2", b""),
-        (Method::Post, "/orders", b"two books"),
-        (Method::Get, "/customers", b""),
-    ];
-    for (method, target, body) in requests {
-        let request = Request::builder().method(method).uri(target).body(Body::from(body));
-        let mut response = router.call(request, &state);
-        let signature = sign(response.body().as_bytes(), &state.signing_key);
-        response.headers_mut().insert("x-signature", format!("{signature:08x}"));
+    Ok(Server::from_listener(listener, router(), state))
+}
+
+/// The demo's requests, with the status each must get.
+const DEMO: [(&str, &str, &str, u16); 7] = [
+    ("GET", "/health", "", 200),
+    ("GET", "/orders/42", "", 200),
+    ("GET", "/orders/forty-two", "", 404),
+    ("GET", "/orders?page=2", "", 200),
+    ("POST", "/orders", "two books", 201),
+    ("DELETE", "/orders", "", 405),
+    ("GET", "/customers", "", 404),
+];
+
+/// Sends one request over a connection of its own and reads the whole answer.
+fn exchange(addr: SocketAddr, method: &str, target: &str, body: &str) -> io::Result<String> {
+    let mut stream = TcpStream::connect(addr)?;
+    stream.set_read_timeout(Some(Duration::from_secs(10)))?;
+    let length = body.len();
+    write!(stream, "{method} {target} HTTP/1.1\r\nhost: {addr}\r\ncontent-length: {length}\r\n\r\n{body}")?;
+    let mut answer = String::new();
+    stream.read_to_string(&mut answer)?;
+    Ok(answer)
+}
+
+/// Serves on a free loopback port, sends the demo's requests to itself over
+/// TCP, prints each exchange, and stops.
+fn demo() -> io::Result<bool> {
+    let server = bind(DEFAULT_ADDR)?.spawn()?;
+    let addr = server.local_addr();
+    println!("listening on http://{addr}");
+    let mut all_as_expected = true;
+    for (method, target, body, expected) in DEMO {
         println!(
-            "{method} {target} -> {} {} [x-signature: {}]",
-            response.status(),
-            String::from_utf8_lossy(response.body().as_bytes()),
-            response.headers().get("x-signature").unwrap_or("-"),
+            "\n> {method} {target} HTTP/1.1{}",
+            if body.is_empty() { String::new() } else { format!(" [{body}]") }
         );
+        let answer = exchange(addr, method, target, body)?;
+        for line in answer.lines() {
+            println!("< {line}");
+        }
+        let status = answer.split(' ').nth(1).and_then(|code| code.parse::<u16>().ok());
+        if status != Some(expected) {
+            eprintln!("service: {method} {target} was answered {status:?}, not {expected}");
+            all_as_expected = false;
+        }
+    }
+    server.shutdown();
+    Ok(all_as_expected)
+}
+
+fn main() -> ExitCode {
+    let args: Vec<String> = std::env::args().skip(1).collect();
+    let outcome = match args.iter().map(String::as_str).collect::<Vec<_>>()[..] {
+        [] => demo(),
+        ["serve"] | ["serve", _] => bind(args.get(1).map_or(DEFAULT_ADDR, String::as_str)).and_then(|server| {
+            println!("listening on http://{}", server.local_addr()?);
+            server.run();
+            Ok(true)
+        }),
+        _ => {
+            eprintln!("usage: service [serve [ADDR]]");
+            return ExitCode::from(2);
+        }
+    };
+    match outcome {
+        Ok(true) => ExitCode::SUCCESS,
+        Ok(false) => ExitCode::FAILURE,
+        Err(error) => {
+            eprintln!("service: {error}");
+            ExitCode::FAILURE
+        }
     }
 }

@@ -9,25 +9,24 @@
 //! or a compile error at the offending tokens. The crate has no Rust
 //! dependencies; building it needs a C++23 compiler (GCC 12 or later) and
 //! `ar`. Every message a derive can report is explained, with its cause and
-//! its fix, in `docs/ERRORS.md`, which ships with the package.
+//! its fix, [at the end of this page](#error-messages-of-norvane-macros).
 //!
 //! # Dependencies of a service
 //!
 //! The generated code names the framework by absolute paths
 //! (`::norvane::extract::FromRef`, `::norvane::async_trait`, ...), so a crate
-//! that derives depends on `norvane` as well as on this crate, and on the
-//! framework's extra package `norvane_extra` when it derives `TypedPath`.
-//! `norvane` re-exports the macros: `FromRef`, `FromRequest` and
+//! that derives depends on `norvane`, and on the framework's extra package
+//! `norvane_extra` when it derives `TypedPath`; it need not name this crate,
+//! which the framework brings and re-exports: `FromRef`, `FromRequest` and
 //! `FromRequestParts` in `norvane::extract`, under the names of the traits
-//! they implement (one `use` brings both), and `norvane::debug_handler` and
-//! `norvane::debug_middleware`. `TypedPath`, whose trait belongs to the
-//! framework's extra package, is named from this crate.
+//! they implement (one `use` brings both), `TypedPath` beside its trait in
+//! `norvane_extra::routing`, and `norvane::debug_handler` and
+//! `norvane::debug_middleware`.
 //!
 //! ```toml
 //! [dependencies]
-//! norvane = "..."
-//! norvane-macros = "..."
-//! norvane_extra = "..." # for TypedPath
+//! norvane = "..."       # the framework version you build on; it brings these macros
+//! norvane_extra = "..." # only for TypedPath
 //! ```
 //!
 //! ```rust
@@ -82,6 +81,9 @@
 
 // Examples compile without a warning, as a user's code would.
 #![doc(test(attr(deny(warnings), allow(dead_code))))]
+// The catalogue of error messages closes the crate's page. Its examples are
+// refused inputs, checked by tests/error_catalogue.rs, not doctests.
+#![cfg_attr(all(doc, not(doctest)), doc = include_str!("../docs/ERRORS.md"))]
 
 use proc_macro::TokenStream;
 

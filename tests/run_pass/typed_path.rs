@@ -7,8 +7,8 @@ use norvane::extract::rejection::PathRejection;
 use norvane::extract::{FromRequestParts, ParamsError};
 use norvane::http::{Request, StatusCode, Uri};
 use norvane::response::{IntoResponse, Response};
+// The trait, and the derive beside it.
 use norvane_extra::routing::TypedPath;
-use norvane_macros::TypedPath;
 
 /// `FromParams` by field name or by position, as a deserializer would give
 /// it: the path extractor builds the struct with it.

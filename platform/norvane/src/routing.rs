@@ -1,16 +1,35 @@
-//! A router: route templates matched against request paths, and the
-//! captures they leave for the path extractor.
+//! A router: route templates matched against request paths, the handlers
+//! that answer them, and the captures they leave for the path extractor.
 //!
 //! A template is the path with variable segments: `:name` takes one
 //! non-empty segment, `*name` the rest of the path (every segment after it,
 //! joined with `/`); any other segment must be equal. The captures keep the
 //! text as it stood in the path, still percent-encoded;
 //! [`Path`](crate::extract::Path) decodes them.
+//!
+//! A handler is an `async fn` whose arguments are extractors: every one but
+//! the last a [`FromRequestParts`] extractor, the last any [`FromRequest`]
+//! extractor (it may read the body); it returns anything that is
+//! [`IntoResponse`]. An extractor that refuses answers with its rejection,
+//! and the handler does not run.
+//!
+//! ```text
+//! async fn show(path: OrderPath, State(db): State<DbPool>) -> String { ... }
+//! async fn create(State(db): State<DbPool>, body: String) -> (StatusCode, String) { ... }
+//!
+//! let app = Router::new().route("/orders/:id", get(show)).route("/orders", post(create));
+//! ```
+
+use core::future::Future;
+use core::marker::PhantomData;
+use core::pin::Pin;
+use std::sync::Arc;
 
 use crate::body::Body;
-use crate::extract::RouteCaptures;
-use crate::http::{Request, StatusCode};
+use crate::extract::{FromRequest, FromRequestParts, RouteCaptures};
+use crate::http::{Method, Request, StatusCode};
 use crate::response::{IntoResponse, Response};
+use crate::rt::block_on;
 
 /// The captures of `path` under the route template `template`, in the
 /// template's order; `None` when the path does not match.
@@ -32,54 +51,224 @@ pub fn captures(template: &str, path: &str) -> Option<RouteCaptures> {
     segments.next().is_none().then(|| found.into_iter().collect())
 }
 
-type Handler<S> = Box<dyn Fn(Request<Body>, &S) -> Response + Send + Sync>;
+/// The future a handler returns once its arguments are bound.
+pub type HandlerFuture<'a> = Pin<Box<dyn Future<Output = Response> + 'a>>;
+
+/// A function that answers requests with application state `S`: an `async
+/// fn` of extractors (see the module's page). `T` tells the implementations
+/// apart by the arguments' types; callers leave it to inference.
+pub trait Handler<T, S>: Clone + Send + Sync + 'static {
+    /// Extracts the arguments from `request` and `state`, then runs the
+    /// function; a refusing extractor's rejection is the answer.
+    fn call<'a>(&'a self, request: Request<Body>, state: &'a S) -> HandlerFuture<'a>;
+}
+
+/// Unwraps an extraction or answers with its rejection.
+macro_rules! extract_or_answer {
+    ($extraction:expr) => {
+        match $extraction.await {
+            Ok(value) => value,
+            Err(rejection) => return rejection.into_response(),
+        }
+    };
+}
+
+impl<F, Fut, R, S> Handler<(), S> for F
+where
+    F: Fn() -> Fut + Clone + Send + Sync + 'static,
+    Fut: Future<Output = R>,
+    R: IntoResponse,
+{
+    fn call<'a>(&'a self, _request: Request<Body>, _state: &'a S) -> HandlerFuture<'a> {
+        Box::pin(async move { self().await.into_response() })
+    }
+}
+
+/// The implementations for handlers of one to six arguments: `$head` are
+/// the head extractors, `$last` the last argument.
+macro_rules! handlers {
+    ($(($($head:ident)*) $last:ident;)*) => {$(
+        #[allow(non_snake_case)]
+        impl<F, Fut, R, S, M, $($head,)* $last> Handler<(M, $($head,)* $last,), S> for F
+        where
+            F: Fn($($head,)* $last) -> Fut + Clone + Send + Sync + 'static,
+            Fut: Future<Output = R>,
+            R: IntoResponse,
+            S: Send + Sync,
+            $($head: FromRequestParts<S>,)*
+            $last: FromRequest<S, M>,
+        {
+            fn call<'a>(&'a self, request: Request<Body>, state: &'a S) -> HandlerFuture<'a> {
+                Box::pin(async move {
+                    #[allow(unused_mut)]
+                    let (mut parts, body) = request.into_parts();
+                    $(let $head = extract_or_answer!($head::from_request_parts(&mut parts, state));)*
+                    let $last = extract_or_answer!($last::from_request(Request::from_parts(parts, body), state));
+                    self($($head,)* $last).await.into_response()
+                })
+            }
+        }
+    )*};
+}
+
+handlers! {
+    () T1;
+    (T1) T2;
+    (T1 T2) T3;
+    (T1 T2 T3) T4;
+    (T1 T2 T3 T4) T5;
+    (T1 T2 T3 T4 T5) T6;
+}
+
+/// A handler with its argument types forgotten, so that one route can hold
+/// handlers of different arguments.
+trait ErasedHandler<S>: Send + Sync {
+    fn call<'a>(&'a self, request: Request<Body>, state: &'a S) -> HandlerFuture<'a>;
+}
+
+struct Erased<H, T>(H, PhantomData<fn() -> T>);
+
+impl<H: Handler<T, S>, T, S> ErasedHandler<S> for Erased<H, T> {
+    fn call<'a>(&'a self, request: Request<Body>, state: &'a S) -> HandlerFuture<'a> {
+        self.0.call(request, state)
+    }
+}
+
+type BoxedHandler<S> = Arc<dyn ErasedHandler<S>>;
+
+fn boxed<H: Handler<T, S>, T: 'static, S: 'static>(handler: H) -> BoxedHandler<S> {
+    Arc::new(Erased(handler, PhantomData))
+}
+
+/// The handlers of one route, by method.
+pub struct MethodRouter<S> {
+    handlers: Vec<(Method, BoxedHandler<S>)>,
+}
+
+impl<S> Clone for MethodRouter<S> {
+    fn clone(&self) -> Self {
+        MethodRouter { handlers: self.handlers.clone() }
+    }
+}
+
+/// A route's handler for `method`.
+pub fn on<H: Handler<T, S>, T: 'static, S: 'static>(method: Method, handler: H) -> MethodRouter<S> {
+    MethodRouter { handlers: vec![(method, boxed(handler))] }
+}
+
+/// Declares the method functions and builders from one list.
+macro_rules! method_functions {
+    ($($name:ident => $method:ident,)*) => {
+        $(
+            #[doc = concat!("A route's handler for `", stringify!($method), "` requests.")]
+            pub fn $name<H: Handler<T, S>, T: 'static, S: 'static>(handler: H) -> MethodRouter<S> {
+                on(Method::$method, handler)
+            }
+        )*
+
+        impl<S: 'static> MethodRouter<S> {
+            $(
+                #[doc = concat!("Adds the handler for `", stringify!($method), "` requests.")]
+                pub fn $name<H: Handler<T, S>, T: 'static>(self, handler: H) -> MethodRouter<S> {
+                    self.on(Method::$method, handler)
+                }
+            )*
+        }
+    };
+}
+
+method_functions! {
+    get => Get,
+    post => Post,
+    put => Put,
+    patch => Patch,
+    delete => Delete,
+}
+
+impl<S: 'static> MethodRouter<S> {
+    /// Adds the handler for `method`; the first one given for a method wins.
+    pub fn on<H: Handler<T, S>, T: 'static>(mut self, method: Method, handler: H) -> MethodRouter<S> {
+        self.handlers.push((method, boxed(handler)));
+        self
+    }
+
+    /// The handler for `method`: a `HEAD` request runs the `GET` handler
+    /// unless there is one of its own (the server sends no body for it).
+    fn handler(&self, method: Method) -> Option<&BoxedHandler<S>> {
+        let find = |wanted| self.handlers.iter().find(|(m, _)| *m == wanted).map(|(_, h)| h);
+        find(method).or_else(|| if method == Method::Head { find(Method::Get) } else { None })
+    }
+}
+
+/// What [`Router::map_response`] keeps.
+type ResponseMap<S> = Arc<dyn Fn(&S, Response) -> Response + Send + Sync>;
 
 /// Routes each request to the first route whose template matches its path.
 pub struct Router<S> {
-    routes: Vec<(String, Handler<S>)>,
+    routes: Vec<(String, MethodRouter<S>)>,
+    map_response: Option<ResponseMap<S>>,
 }
 
 impl<S> Default for Router<S> {
     fn default() -> Self {
-        Router { routes: Vec::new() }
+        Router { routes: Vec::new(), map_response: None }
     }
 }
 
-impl<S> Router<S> {
+impl<S: 'static> Router<S> {
     /// A router without routes.
     pub fn new() -> Router<S> {
         Router::default()
     }
 
-    /// Adds a route: requests whose path matches `template` go to `handler`.
-    pub fn route(
-        mut self,
-        template: &str,
-        handler: impl Fn(Request<Body>, &S) -> Response + Send + Sync + 'static,
-    ) -> Router<S> {
-        self.routes.push((template.to_owned(), Box::new(handler)));
+    /// Adds a route: requests whose path matches `template` go to the
+    /// handler of their method in `methods`.
+    pub fn route(mut self, template: &str, methods: MethodRouter<S>) -> Router<S> {
+        self.routes.push((template.to_owned(), methods));
         self
     }
 
-    /// Answers a request: the first matching route's handler runs with the
-    /// route's captures in the request's extensions; no match is a 404.
-    pub fn call(&self, mut request: Request<Body>, state: &S) -> Response {
+    /// Passes every answer, the router's own 404 and 405 included, through
+    /// `f` with the state before it leaves: what the whole service adds to
+    /// its responses.
+    pub fn map_response(mut self, f: impl Fn(&S, Response) -> Response + Send + Sync + 'static) -> Router<S> {
+        self.map_response = Some(Arc::new(f));
+        self
+    }
+
+    /// Answers a request: the first route whose template matches runs the
+    /// handler of the request's method with the route's captures in the
+    /// request's extensions. No matching template is a 404, no handler for
+    /// the method a 405.
+    pub async fn call(&self, mut request: Request<Body>, state: &S) -> Response {
         let path = request.uri().path().to_owned();
-        for (template, handler) in &self.routes {
-            if let Some(found) = captures(template, &path) {
-                request.extensions_mut().insert(found);
-                return handler(request, state);
-            }
+        let route = self.routes.iter().find_map(|(template, methods)| Some((captures(template, &path)?, methods)));
+        let response = match route {
+            Some((found, methods)) => match methods.handler(request.method()) {
+                Some(handler) => {
+                    request.extensions_mut().insert(found);
+                    handler.call(request, state).await
+                }
+                None => StatusCode::METHOD_NOT_ALLOWED.into_response(),
+            },
+            None => StatusCode::NOT_FOUND.into_response(),
+        };
+        match &self.map_response {
+            Some(f) => f(state, response),
+            None => response,
         }
-        StatusCode::NOT_FOUND.into_response()
+    }
+
+    /// [`Router::call`], run to completion on this thread.
+    pub fn call_blocking(&self, request: Request<Body>, state: &S) -> Response {
+        block_on(self.call(request, state))
     }
 }
 
 #[cfg(test)]
 mod tests {
     use super::*;
-    use crate::extract::{FromRequestParts, Path};
-    use crate::rt::block_on;
+    use crate::extract::{Path, State};
 
     #[test]
     fn templates_match_segment_by_segment() {
@@ -98,23 +287,41 @@ mod tests {
         }
     }
 
+    async fn form() -> &'static str {
+        "form"
+    }
+
+    async fn user(Path(id): Path<u32>, State(prefix): State<&'static str>) -> String {
+        format!("{prefix} {id}")
+    }
+
+    async fn rename(Path(id): Path<u32>, name: String) -> (StatusCode, String) {
+        (StatusCode::CREATED, format!("{id} is now {name}"))
+    }
+
     #[test]
-    fn a_request_goes_to_the_first_matching_route_with_its_captures() {
-        let router =
-            Router::<()>::new().route("/users/new", |_, _| "form".into_response()).route("/users/:id", |req, state| {
-                let (mut parts, _) = req.into_parts();
-                match block_on(Path::<u32>::from_request_parts(&mut parts, state)) {
-                    Ok(Path(id)) => format!("user {id}").into_response(),
-                    Err(rejection) => rejection.into_response(),
-                }
+    fn a_request_goes_to_the_first_matching_route_and_method_with_its_captures() {
+        let router = Router::<&'static str>::new()
+            .route("/users/new", get(form))
+            .route("/users/:id", get(user).put(rename))
+            .map_response(|_, mut response| {
+                response.headers_mut().insert("x-mapped", "1");
+                response
             });
-        let answer = |target: &str| {
-            let response = router.call(Request::builder().uri(target).body(Body::empty()), &());
+        let answer = |method, target: &str, body: &str| {
+            let request = Request::builder().method(method).uri(target).body(Body::from(body));
+            let response = router.call_blocking(request, &"user");
+            assert_eq!(response.headers().get("x-mapped"), Some("1"), "{method} {target}");
             (response.status().as_u16(), String::from_utf8(response.into_body().into_bytes()).unwrap())
         };
-        assert_eq!(answer("/users/new"), (200, "form".into()));
-        assert_eq!(answer("/users/%37"), (200, "user 7".into()));
-        assert_eq!(answer("/users/x").0, 400);
-        assert_eq!(answer("/teams/1").0, 404);
+        assert_eq!(answer(Method::Get, "/users/new", ""), (200, "form".into()));
+        assert_eq!(answer(Method::Get, "/users/%37", ""), (200, "user 7".into()));
+        assert_eq!(answer(Method::Head, "/users/7", ""), (200, "user 7".into()));
+        assert_eq!(answer(Method::Put, "/users/7", "ann"), (201, "7 is now ann".into()));
+        // The path extractor refuses before the body is read.
+        assert_eq!(answer(Method::Put, "/users/x", "ann").0, 400);
+        assert_eq!(answer(Method::Delete, "/users/7", "").0, 405);
+        assert_eq!(answer(Method::Post, "/users/new", "").0, 405);
+        assert_eq!(answer(Method::Get, "/teams/1", "").0, 404);
     }
 }

@@ -15,6 +15,16 @@ pub enum Method {
 }
 
 impl Method {
+    /// Every method, in the order of the enum.
+    pub const ALL: [Method; 7] =
+        [Method::Get, Method::Head, Method::Post, Method::Put, Method::Patch, Method::Delete, Method::Options];
+
+    /// The method named `name` as the request line writes it (names are
+    /// case-sensitive: `get` is not `GET`).
+    pub fn from_name(name: &str) -> Option<Method> {
+        Method::ALL.into_iter().find(|method| method.as_str() == name)
+    }
+
     /// The method's name as it appears on the request line.
     pub fn as_str(self) -> &'static str {
         match self {
