@@ -66,14 +66,15 @@
 //! touch src/main.rs && NORVANE_MACROS_DEBUG= cargo build
 //! ```
 //!
-//! The command-line expander of this repository does the same for a file,
-//! without building anything: it expands every struct, enum or union of the
-//! file whose `#[derive(...)]` names one of these derives, and prints the
-//! generated code, or each error as `FILE:LINE:COL: error: MESSAGE`.
+//! The command-line expander of this crate's repository does the same for a
+//! file, without building anything: it expands every struct, enum or union
+//! of the file whose `#[derive(...)]` names one of these derives, and prints
+//! the generated code (laid out by `rustfmt` with `--format`), or each error
+//! as `FILE:LINE:COL: error: MESSAGE`; `--help` tells the rest.
 //!
 //! ```sh
 //! cmake --preset release && cmake --build --preset release --target norvane-expand
-//! build/release/engine/norvane-expand examples/service.rs
+//! build/release/engine/norvane-expand --format examples/service.rs
 //! ```
 //!
 //! The pages of the macros show what each writes for a small example, taken

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,28 +69,65 @@ TEST(Golden, ExpansionsMatchTheirExpectedOutput) {
   }
 }
 
-TEST(Expander, ExitsWithTwoWhenItCannotReadOrWrite) {
+// A directory holding a stand-in `rustfmt` that runs `script`, for the
+// expander's --format to find on PATH.
+fs::path fake_rustfmt(const std::string& name, const std::string& script) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("norvane-expand-" + std::to_string(getpid()) + "-" + name);
+  fs::create_directories(dir);
+  std::ofstream(dir / "rustfmt") << "#!/bin/sh\n" << script << "\n";
+  fs::permissions(dir / "rustfmt", fs::perms::owner_all);
+  return dir;
+}
+
+TEST(Expander, ExitStatusesAndMessagesAreTheDocumentedOnes) {
   struct Case {
     std::string args;  // after the tool's name, as the shell reads them
     int status;
-    const char* output;  // the start of what it prints
+    std::string output;  // the start of what it prints
   };
-  const std::string golden = std::string("'") + NVM_GOLDEN_DIR + "/from_ref.rs'";
+  const std::string dir = NVM_GOLDEN_DIR;
+  const std::string golden = "'" + dir + "/from_ref.rs'";
+  const std::string errors = "'" + dir + "/from_ref_errors.rs'";
+  const std::string first_error =
+      dir + "/from_ref_errors.rs:2:15: error: `#[derive(FromRef)]` doesn't support generics\n";
+  const std::string usage = "usage: norvane-expand [--format] [FILE]\n";
+  const fs::path laying_out = fake_rustfmt("lays-out", "cat >/dev/null; echo laid out");
+  const fs::path failing = fake_rustfmt("fails", "cat >/dev/null; exit 1");
+  const std::string echo_path = "PATH='" + laying_out.string() + "':\"$PATH\" ";
+  const std::string failing_path = "PATH='" + failing.string() + "':\"$PATH\" ";
   const Case cases[] = {
-      {"--help 2>/dev/null", 0, "usage: norvane-expand [FILE]"},
-      {"a b 2>&1 >/dev/null", 2, "usage: norvane-expand [FILE]"},
-      {"'" NVM_GOLDEN_DIR "' 2>&1", 2,
-       NVM_GOLDEN_DIR ": error: cannot read the file: Is a directory"},
+      {"--help 2>/dev/null", 0, usage},
+      {"-h 2>/dev/null", 0, usage},
+      {"--version 2>/dev/null", 0, std::string("norvane-expand ") + NVM_VERSION + "\n"},
+      {"a b 2>&1 >/dev/null", 2, "norvane-expand: error: one FILE at a time, not 2"},
+      {"--frmat x.rs 2>&1 >/dev/null", 2,
+       "norvane-expand: error: unknown option `--frmat`\n" + usage},
+      {"-- --help 2>&1", 2, "--help: error: cannot read the file: No such file"},
+      {"'" + dir + "' 2>&1", 2, dir + ": error: cannot read the file: Is a directory"},
       {"/nonexistent.rs 2>&1", 2, "/nonexistent.rs: error: cannot read the file: No such file"},
       {golden + " 2>&1 >/dev/full", 2, "norvane-expand: error: cannot write the output"},
       {"- </dev/null 2>&1", 0, ""},
+      {golden + " 2>/dev/null", 0, "// #[derive(FromRef)] at "},
+      {errors + " 2>&1 >/dev/null", 1, first_error},
+      {"--format " + errors + " 2>&1 >/dev/null", 1, first_error},
+      {"PATH=/nonexistent '" NVM_EXPAND_TOOL "' --format " + golden + " 2>&1 >/dev/null", 0,
+       "norvane-expand: rustfmt is not on PATH; the code is printed unformatted\n"},
+      {echo_path + "'" NVM_EXPAND_TOOL "' --format " + golden + " 2>/dev/null", 0, "laid out\n"},
+      {failing_path + "'" NVM_EXPAND_TOOL "' --format " + golden + " 2>&1", 0,
+       "norvane-expand: rustfmt could not format the code; it is printed unformatted\n"
+       "// #[derive(FromRef)] at "},
   };
   for (const Case& c : cases) {
     int status = 0;
-    const std::string out = run(std::string("'") + NVM_EXPAND_TOOL + "' " + c.args, status);
+    // A case that sets PATH writes the whole command.
+    const bool whole = c.args.starts_with("PATH=");
+    const std::string out = run(whole ? c.args : "'" NVM_EXPAND_TOOL "' " + c.args, status);
     EXPECT_EQ(status, c.status) << c.args << "\n" << out;
     EXPECT_TRUE(out.starts_with(c.output)) << c.args << "\n" << out;
   }
+  fs::remove_all(laying_out);
+  fs::remove_all(failing);
 }
 
 }  // namespace

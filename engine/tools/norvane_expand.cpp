@@ -1,17 +1,18 @@
 // norvane-expand: shows what the derives write for a Rust source file.
 //
-//   norvane-expand [FILE]      (standard input when FILE is absent or "-")
+//   norvane-expand [--format] [FILE]      (standard input when FILE is absent or "-")
 //
 // Every struct, enum or union in the file, at any depth, whose #[derive(...)]
-// names FromRequest, FromRequestParts, TypedPath or FromRef is expanded; the
-// generated code goes to standard output, each error to standard error as
-// FILE:LINE:COL: error: MESSAGE. Exit status: 0 when everything expanded,
-// 1 when a derive reported an error, 2 when the input cannot be read or
-// lexed or the output cannot be written.
+// names one of the derives is expanded; the generated code goes to standard
+// output, each error to standard error as FILE:LINE:COL: error: MESSAGE.
+// `--help` prints the options and the exit statuses (kHelp below).
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,19 +43,20 @@ std::string location(const LexedSource& src, std::string_view file, SpanId span,
   return std::string(file) + ":" + std::to_string(loc.line) + ":" + std::to_string(loc.column);
 }
 
-// Reports every compile-error rendering in a derive's output.
+// Reports every compile-error rendering in a derive's output; the code
+// printed so far goes out first, so that an error follows its derive.
 bool report_rendered_errors(const TokenStream& out, const LexedSource& src, std::string_view file,
-                            SpanId call_site) {
+                            SpanId call_site, std::ostream& code) {
   const std::vector<norvane::syntax::Error> errors =
       norvane::rendered_errors(norvane::syntax::range_of(out));
-  std::cout.flush();
+  code.flush();
   for (const auto& e : errors)
     std::cerr << location(src, file, e.first, call_site) << ": error: " << e.message << "\n";
   return !errors.empty();
 }
 
 // The generated code, one top-level item (up to its closing brace) a line.
-void print_items(const TokenStream& out) {
+void print_items(const TokenStream& out, std::ostream& code) {
   const Token* begin = out.data();
   const Token* end = begin + out.size();
   const Token* line = begin;
@@ -62,15 +64,14 @@ void print_items(const TokenStream& out) {
     if (t->kind != TokenKind::Open) continue;
     t += t->link;
     if (t->delim == Delimiter::Brace) {
-      std::cout << norvane::syntax::to_string(TokenRange{line, t + 1}) << "\n";
+      code << norvane::syntax::to_string(TokenRange{line, t + 1}) << "\n";
       line = t + 1;
     }
   }
-  if (line != end || out.empty())
-    std::cout << norvane::syntax::to_string(TokenRange{line, end}) << "\n";
+  if (line != end || out.empty()) code << norvane::syntax::to_string(TokenRange{line, end}) << "\n";
 }
 
-Outcome process_file(const LexedSource& src, std::string_view file) {
+Outcome process_file(const LexedSource& src, std::string_view file, std::ostream& code) {
   Outcome outcome;
   for (const norvane::FoundItem& item :
        norvane::find_items(src.tokens, norvane::MacroBodies::Search)) {
@@ -78,16 +79,124 @@ Outcome process_file(const LexedSource& src, std::string_view file) {
       const norvane::Expansion e =
           norvane::run_derive(r.entry->derive, norvane::syntax::range_of(item.input));
       const auto where = src.location(r.call_site);
-      std::cout << "// #[derive(" << r.entry->name << ")] at " << file << ":" << where.line << ":"
-                << where.column << "\n";
-      if (!e.failed) print_items(e.tokens);
-      if (report_rendered_errors(e.tokens, src, file, r.call_site)) outcome.derive_error = true;
+      code << "// #[derive(" << r.entry->name << ")] at " << file << ":" << where.line << ":"
+           << where.column << "\n";
+      if (!e.failed) print_items(e.tokens, code);
+      // A failed expansion is a rendered error; both count, whatever the
+      // reader of renderings makes of the tokens.
+      if (report_rendered_errors(e.tokens, src, file, r.call_site, code) || e.failed)
+        outcome.derive_error = true;
     }
   }
   return outcome;
 }
 
-constexpr std::string_view kUsage = "usage: norvane-expand [FILE]\n";
+#ifndef NVM_VERSION
+#define NVM_VERSION "unknown"
+#endif
+
+constexpr std::string_view kName = "norvane-expand";
+constexpr std::string_view kUsage = "usage: norvane-expand [--format] [FILE]\n";
+
+// The derives' names, from the table the expansion reads.
+std::string derive_names() {
+  std::string names;
+  for (std::size_t i = 0; i < norvane::kDerives.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == norvane::kDerives.size() ? " or " : ", ";
+    names += norvane::kDerives[i].name;
+  }
+  return names;
+}
+
+std::string help() {
+  return std::string(kUsage) +
+         "\n"
+         "Expands every struct, enum or union of FILE, at any depth, whose #[derive(...)]\n"
+         "names " +
+         derive_names() +
+         ",\n"
+         "and prints what the derives write: each derive's code after a comment naming it\n"
+         "and its place, each error on standard error as FILE:LINE:COL: error: MESSAGE.\n"
+         "Without FILE, or with \"-\", reads standard input.\n"
+         "\n"
+         "options:\n"
+         "  --format     lay the code out with rustfmt, when rustfmt is on PATH (otherwise\n"
+         "               says so and prints it unformatted: one item a line)\n"
+         "  -h, --help   print this help and exit\n"
+         "  --version    print the version and exit\n"
+         "  --           the next argument is FILE, even if it begins with \"-\"\n"
+         "\n"
+         "exit status:\n"
+         "  0  every derive expanded\n"
+         "  1  a derive reported an error\n"
+         "  2  wrong usage; the input could not be read or lexed; the output could not be "
+         "written\n";
+}
+
+// A usage error: what was wrong, and where to look.
+int usage_error(const std::string& what) {
+  std::cerr << kName << ": error: " << what << "\n" << kUsage << "Try `" << kName << " --help`.\n";
+  return 2;
+}
+
+struct Options {
+  bool format = false;
+  std::vector<std::string_view> files;
+};
+
+// The path of `name` in one of PATH's directories, or empty.
+std::filesystem::path on_path(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+#ifdef _WIN32
+  constexpr char kSeparator = ';';
+  const std::string file = std::string(name) + ".exe";
+#else
+  constexpr char kSeparator = ':';
+  const std::string file(name);
+#endif
+  std::string_view dirs = path;
+  while (!dirs.empty()) {
+    const std::size_t end = std::min(dirs.find(kSeparator), dirs.size());
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(0, end)) / file;
+    std::error_code ec;
+    if (end > 0 && std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    dirs.remove_prefix(std::min(end + 1, dirs.size()));
+  }
+  return {};
+}
+
+#ifdef _WIN32
+#define NVM_POPEN _popen
+#define NVM_PCLOSE _pclose
+#else
+#define NVM_POPEN popen
+#define NVM_PCLOSE pclose
+#endif
+
+// Writes `code` to standard output through rustfmt, or as it is when rustfmt
+// is missing or refuses it (saying which on standard error). False when
+// the output could not be written.
+bool write_formatted(const std::string& code) {
+  const std::filesystem::path rustfmt = on_path("rustfmt");
+  if (rustfmt.empty()) {
+    std::cerr << kName << ": rustfmt is not on PATH; the code is printed unformatted\n";
+    std::cout << code;
+    return static_cast<bool>(std::cout.flush());
+  }
+  if (!std::cout.flush()) return false;
+  // rustfmt writes to this process's standard output; on failure it has
+  // written nothing there, and the code follows unformatted.
+  const std::string command = "\"" + rustfmt.string() + "\" --edition 2021 --emit stdout --quiet";
+  std::FILE* pipe = NVM_POPEN(command.c_str(), "w");
+  if (pipe != nullptr) {
+    const bool written = std::fwrite(code.data(), 1, code.size(), pipe) == code.size();
+    if (NVM_PCLOSE(pipe) == 0 && written) return true;
+  }
+  std::cerr << kName << ": rustfmt could not format the code; it is printed unformatted\n";
+  std::cout << code;
+  return static_cast<bool>(std::cout.flush());
+}
 
 // Appends the whole input to `text`; false when reading fails.
 bool read_all(std::FILE* in, std::string& text) {
@@ -102,17 +211,31 @@ bool read_all(std::FILE* in, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
-    std::cout << kUsage;
-    return std::cout.flush() ? 0 : 2;
+  Options options;
+  bool only_files = false;
+  for (std::string_view arg : std::vector<std::string_view>(argv + 1, argv + argc)) {
+    if (only_files || arg == "-" || !arg.starts_with("-")) {
+      options.files.push_back(arg);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "-h" || arg == "--help") {
+      std::cout << help();
+      return std::cout.flush() ? 0 : 2;
+    } else if (arg == "--version" || arg == "-V") {
+      std::cout << kName << " " << NVM_VERSION << "\n";
+      return std::cout.flush() ? 0 : 2;
+    } else if (arg == "--format") {
+      options.format = true;
+    } else {
+      return usage_error("unknown option `" + std::string(arg) + "`");
+    }
   }
-  if (args.size() > 1) {
-    std::cerr << kUsage;
-    return 2;
+  if (options.files.size() > 1) {
+    return usage_error("one FILE at a time, not " + std::to_string(options.files.size()) +
+                       " (run it once per file)");
   }
-  const bool from_stdin = args.empty() || args[0] == "-";
-  const std::string file = from_stdin ? "<stdin>" : std::string(args[0]);
+  const bool from_stdin = options.files.empty() || options.files[0] == "-";
+  const std::string file = from_stdin ? "<stdin>" : std::string(options.files[0]);
   std::string text;
   errno = 0;
   std::FILE* in = from_stdin ? stdin : std::fopen(file.c_str(), "rb");
@@ -129,9 +252,14 @@ int main(int argc, char** argv) {
               << ": error: " << lexed.error().message << "\n";
     return 2;
   }
-  const Outcome outcome = process_file(src, file);
-  if (!std::cout.flush()) {
-    std::cerr << "norvane-expand: error: cannot write the output\n";
+  // Formatted, the code is gathered and laid out at the end; otherwise each
+  // derive's code is printed as it comes, before its errors.
+  std::ostringstream gathered;
+  const Outcome outcome = process_file(src, file, options.format ? gathered : std::cout);
+  const bool written =
+      options.format ? write_formatted(gathered.str()) : static_cast<bool>(std::cout.flush());
+  if (!written) {
+    std::cerr << kName << ": error: cannot write the output\n";
     return 2;
   }
   return outcome.derive_error ? 1 : 0;
