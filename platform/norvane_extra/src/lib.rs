@@ -1,7 +1,8 @@
 //! A stand-in for `norvane_extra`, the framework's package of extras.
 //!
 //! It holds what `#[derive(TypedPath)]` names: the [`routing::TypedPath`]
-//! trait, and in [`__private`] the percent-encoder that the generated
+//! trait (the derive is re-exported beside it, under the same name), and in
+//! [`__private`] the percent-encoder that the generated
 //! display implementations call. The extractor the derive writes uses the
 //! framework's own `Path`.
 
