@@ -236,21 +236,30 @@ impl<S: 'static> Router<S> {
         self
     }
 
-    /// Answers a request: the first route whose template matches runs the
-    /// handler of the request's method with the route's captures in the
-    /// request's extensions. No matching template is a 404, no handler for
-    /// the method a 405.
+    /// Answers a request: the first route whose template matches and that
+    /// has a handler for the request's method runs it, with the route's
+    /// captures in the request's extensions. No matching template is a 404;
+    /// templates that match but have no handler for the method, a 405.
     pub async fn call(&self, mut request: Request<Body>, state: &S) -> Response {
         let path = request.uri().path().to_owned();
-        let route = self.routes.iter().find_map(|(template, methods)| Some((captures(template, &path)?, methods)));
-        let response = match route {
-            Some((found, methods)) => match methods.handler(request.method()) {
-                Some(handler) => {
-                    request.extensions_mut().insert(found);
-                    handler.call(request, state).await
+        let method = request.method();
+        let mut path_matched = false;
+        let mut chosen = None;
+        for (template, methods) in &self.routes {
+            if let Some(found) = captures(template, &path) {
+                path_matched = true;
+                if let Some(handler) = methods.handler(method) {
+                    chosen = Some((found, handler));
+                    break;
                 }
-                None => StatusCode::METHOD_NOT_ALLOWED.into_response(),
-            },
+            }
+        }
+        let response = match chosen {
+            Some((found, handler)) => {
+                request.extensions_mut().insert(found);
+                handler.call(request, state).await
+            }
+            None if path_matched => StatusCode::METHOD_NOT_ALLOWED.into_response(),
             None => StatusCode::NOT_FOUND.into_response(),
         };
         match &self.map_response {
@@ -303,7 +312,9 @@ mod tests {
     fn a_request_goes_to_the_first_matching_route_and_method_with_its_captures() {
         let router = Router::<&'static str>::new()
             .route("/users/new", get(form))
-            .route("/users/:id", get(user).put(rename))
+            .route("/users/:id", get(user))
+            // A later route of the same template adds a method.
+            .route("/users/:id", put(rename))
             .map_response(|_, mut response| {
                 response.headers_mut().insert("x-mapped", "1");
                 response
@@ -321,7 +332,10 @@ mod tests {
         // The path extractor refuses before the body is read.
         assert_eq!(answer(Method::Put, "/users/x", "ann").0, 400);
         assert_eq!(answer(Method::Delete, "/users/7", "").0, 405);
+        // `/users/new` matches `/users/:id` too, which has no POST either.
         assert_eq!(answer(Method::Post, "/users/new", "").0, 405);
+        // Past `/users/new`, which has no PUT, to the route that has one.
+        assert_eq!(answer(Method::Put, "/users/new", "bob").0, 400);
         assert_eq!(answer(Method::Get, "/teams/1", "").0, 404);
     }
 }
