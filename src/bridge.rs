@@ -4,20 +4,26 @@
 //!
 //! Spans cannot cross the ABI, so they travel as indices into a table that
 //! lives here for one expansion: index 0 is the call site, and every span of
-//! the input gets the next index as the encoder meets it.
+//! the input gets the next index as the encoder meets it. A tree of the
+//! answer may resolve elsewhere than its span locates it (at the mixed site,
+//! says the high half of its tag): it then gets the span's location with the
+//! mixed site's resolution.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::fmt::{self, Write as _};
 use std::mem;
 use std::slice;
 
-const WIRE_VERSION: u8 = 1;
+const WIRE_VERSION: u8 = 2;
 
 const TAG_IDENT: u8 = 0x00;
 const TAG_PUNCT: u8 = 0x01;
 const TAG_LITERAL: u8 = 0x02;
 const TAG_GROUP: u8 = 0x03;
 const TAG_GROUP_END: u8 = 0x04;
+
+const RESOLUTION_OWN: u8 = 0;
+const RESOLUTION_MIXED_SITE: u8 = 1;
 
 const STATUS_OK: u32 = 0;
 const STATUS_COMPILE_ERROR: u32 = 1;
@@ -58,11 +64,14 @@ mod calls {
         Group,
         /// `set_span` on a tree.
         SetSpan,
+        /// `Span::mixed_site` and `Span::resolved_at`: a span of the answer
+        /// that resolves at the mixed site.
+        Resolve,
         /// Trees collected into a `TokenStream`.
         Collect,
     }
 
-    const NAMES: [&str; 13] = [
+    const NAMES: [&str; 14] = [
         "tokens_in",
         "tokens_out",
         "iter",
@@ -75,6 +84,7 @@ mod calls {
         "literal_make",
         "group",
         "set_span",
+        "resolve",
         "collect",
     ];
 
@@ -475,8 +485,33 @@ fn check_ident(name: &str, raw: bool) -> Result<(), String> {
     Ok(())
 }
 
+/// The spans of the answer's trees: a tree located at a span of the table
+/// resolves either as that span does or at the mixed site. The engine writes
+/// runs of tokens at one place, so the span last made for the mixed site is
+/// kept, and most trees cost no call for it.
+struct Resolver(Option<(u32, Span)>);
+
+impl Resolver {
+    fn span(&mut self, (span, id): (Span, u32), resolution: u8) -> Span {
+        if resolution == RESOLUTION_OWN {
+            return span;
+        }
+        match self.0 {
+            Some((last, made)) if last == id => made,
+            _ => {
+                called!(Resolve);
+                let site = Span::mixed_site();
+                let made = if id == 0 { site } else { span.resolved_at(site) };
+                self.0 = Some((id, made));
+                made
+            }
+        }
+    }
+}
+
 fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStream, String> {
     let mut r = Reader { bytes, pos: 0 };
+    let mut resolver = Resolver(None);
     let version = r.u8("version")?;
     if version != WIRE_VERSION {
         return Err(format!("wire version {version}, expected {WIRE_VERSION}"));
@@ -488,7 +523,12 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
     while r.pos < bytes.len() {
         let at = r.pos;
         r.pos += 1;
-        match bytes[at] {
+        // The tree's kind, and in the high half where its names resolve.
+        let (tag, resolution) = (bytes[at] & 0x0f, bytes[at] >> 4);
+        if resolution > RESOLUTION_MIXED_SITE || (resolution != RESOLUTION_OWN && tag == TAG_GROUP_END) {
+            return Err(format!("resolution {resolution} of the tree at byte {at}"));
+        }
+        match tag {
             TAG_IDENT => {
                 // Raw flag, span, length.
                 let f = r.fixed(9, "identifier")?;
@@ -497,7 +537,7 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
                     1 => true,
                     other => return Err(format!("raw flag {other} of the identifier at byte {at}")),
                 };
-                let (span, _) = r.span_at(f + 1, spans)?;
+                let span = resolver.span(r.span_at(f + 1, spans)?, resolution);
                 let name = r.text(r.u32_at(f + 5), "identifier")?;
                 check_ident(name, raw).map_err(|e| format!("{e} (byte {at})"))?;
                 let ident = if raw { Ident::new_raw(name, span) } else { Ident::new(name, span) };
@@ -518,7 +558,7 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
                     other => return Err(format!("spacing {other} of the punctuation at byte {at}")),
                 };
                 let mut punct = Punct::new(char::from(ch), spacing);
-                punct.set_span(r.span_at(f + 2, spans)?.0);
+                punct.set_span(resolver.span(r.span_at(f + 2, spans)?, resolution));
                 called!(Punct);
                 called!(SetSpan);
                 called!(TokenOut);
@@ -527,7 +567,8 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
             TAG_LITERAL => {
                 // Span, length.
                 let f = r.fixed(8, "literal")?;
-                let (span, id) = r.span_at(f, spans)?;
+                let located = r.span_at(f, spans)?;
+                let (span, id) = (resolver.span(located, resolution), located.1);
                 let text = r.text(r.u32_at(f + 4), "literal")?;
                 let mut literal = match literals.find(id, text) {
                     Some(literal) => literal,
@@ -557,7 +598,7 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
                 // The delimiters' spans are checked; a group takes its whole span.
                 r.span_at(f + 1, spans)?;
                 r.span_at(f + 5, spans)?;
-                let (whole, _) = r.span_at(f + 9, spans)?;
+                let whole = resolver.span(r.span_at(f + 9, spans)?, resolution);
                 open.push((delimiter, whole, mem::take(&mut trees)));
             }
             TAG_GROUP_END => {
@@ -622,6 +663,8 @@ mod tests {
             ("NVM_TAG_LITERAL", u32::from(TAG_LITERAL)),
             ("NVM_TAG_GROUP", u32::from(TAG_GROUP)),
             ("NVM_TAG_GROUP_END", u32::from(TAG_GROUP_END)),
+            ("NVM_RESOLUTION_OWN", u32::from(RESOLUTION_OWN)),
+            ("NVM_RESOLUTION_MIXED_SITE", u32::from(RESOLUTION_MIXED_SITE)),
             ("NVM_STATUS_OK", STATUS_OK),
             ("NVM_STATUS_COMPILE_ERROR", STATUS_COMPILE_ERROR),
             ("NVM_STATUS_INTERNAL_ERROR", STATUS_INTERNAL_ERROR),

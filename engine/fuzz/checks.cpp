@@ -179,6 +179,14 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
     std::uint32_t span = 0;
     std::span<const std::uint8_t> text;
     r.u8(tag);
+    // The high half of a tree's tag is where it resolves; a group's end has
+    // the bare tag.
+    const unsigned resolution = tag >> 4U;
+    tag &= 0x0fU;
+    if (resolution > NVM_RESOLUTION_MIXED_SITE ||
+        (resolution != NVM_RESOLUTION_OWN && tag == NVM_TAG_GROUP_END)) {
+      return malformed("resolution");
+    }
     switch (tag) {
       case NVM_TAG_IDENT:
         if (!r.u8(a) || a > 1 || !r.u32(span) || !r.str(text)) return malformed("identifier");

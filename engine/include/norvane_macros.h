@@ -7,17 +7,25 @@
  *
  * Wire format, all integers little-endian:
  *   stream  := version:u8 (= NVM_WIRE_VERSION) tree* <end of buffer>
- *   tree    := 0x00 raw:u8 span:u32 str            identifier
- *            | 0x01 ch:u8 spacing:u8 span:u32      punct (spacing 0 alone, 1 joint)
- *            | 0x02 span:u32 str                   literal, its text verbatim
- *            | 0x03 delim:u8 open:u32 close:u32 whole:u32 tree* 0x04
+ *   tree    := tag(0x00) raw:u8 span:u32 str       identifier
+ *            | tag(0x01) ch:u8 spacing:u8 span:u32 punct (spacing 0 alone, 1 joint)
+ *            | tag(0x02) span:u32 str              literal, its text verbatim
+ *            | tag(0x03) delim:u8 open:u32 close:u32 whole:u32 tree* 0x04
  *                                                  group (delim 0 (), 1 {}, 2 [], 3 none)
+ *   tag(k)  := k | resolution << 4                 one byte
  *   str     := len:u32 byte[len]                   UTF-8
+ * A span id says where a tree is located. The high half of its tag says
+ * where the names it spells resolve: 0 as that span does, 1 at the mixed site
+ * (NVM_RESOLUTION_*). The host always writes 0. The engine writes 1 for the
+ * tokens it makes, so that a token written at an input token's place resolves
+ * like the macro's own code (items at the call site, the generated locals
+ * where no input name reaches them, keywords of the engine's edition) while
+ * errors about it still point at that place.
  * An identifier's text is not empty and holds no byte up to 0x20 nor 0x7f;
  * a literal's is not empty; a punct is one of = < > ! ~ + - * / % ^ & | @ . ,
- * ; : # $ ? and '. Decoding is strict: unknown tags, truncated records,
- * unbalanced groups, text that is not UTF-8 or breaks these rules, and bytes
- * after the last tree are errors. In the engine's answer a group's three spans
+ * ; : # $ ? and '. Decoding is strict: unknown tags and resolutions,
+ * truncated records, unbalanced groups, text that is not UTF-8 or breaks
+ * these rules, and bytes after the last tree are errors. In the engine's answer a group's three spans
  * are equal.
  *
  * Limits. A well-formed input is never an internal error; what the engine
@@ -40,7 +48,7 @@
 extern "C" {
 #endif
 
-#define NVM_WIRE_VERSION 1
+#define NVM_WIRE_VERSION 2
 
 #define NVM_MAX_GROUP_DEPTH 4096
 #define NVM_MAX_NESTING_DEPTH 256
@@ -51,6 +59,10 @@ extern "C" {
 #define NVM_TAG_LITERAL 0x02
 #define NVM_TAG_GROUP 0x03
 #define NVM_TAG_GROUP_END 0x04
+
+/* The resolution in the high half of a tree's tag byte. */
+#define NVM_RESOLUTION_OWN 0
+#define NVM_RESOLUTION_MIXED_SITE 1
 
 /* The derives the engine expands. */
 typedef enum nvm_derive {

@@ -24,6 +24,10 @@ enum Tag : std::uint8_t {
   kGroupEnd = NVM_TAG_GROUP_END,
 };
 
+static_assert(static_cast<int>(syntax::Resolution::Own) == NVM_RESOLUTION_OWN &&
+                  static_cast<int>(syntax::Resolution::MixedSite) == NVM_RESOLUTION_MIXED_SITE,
+              "the token model numbers resolutions as the wire does");
+
 // The wire carries UTF-8 text as bytes; tokens view it in place.
 const char* chars(const std::uint8_t* bytes) {
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): char may alias any object
@@ -93,6 +97,11 @@ std::uint8_t* put_u32(std::uint8_t* p, std::uint32_t v) {
   return p + 4;
 }
 
+// A tree's tag byte: its kind and its resolution.
+std::uint8_t* put_tag(std::uint8_t* p, Tag tag, const Token& t) {
+  return put_u8(p, static_cast<std::uint8_t>(tag | (static_cast<unsigned>(t.resolution) << 4U)));
+}
+
 std::uint8_t* put_str(std::uint8_t* p, const Token& t) {
   p = put_u32(p, t.len);
   if (t.len != 0) std::memcpy(p, t.text, t.len);
@@ -112,9 +121,17 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
   out.reserve(size / 8);
   std::vector<std::size_t> open;  // indices of the Open tokens not yet closed
   while (!r.done()) {
-    std::uint8_t tag = 0;
-    r.u8(tag);
+    std::uint8_t byte = 0;
+    r.u8(byte);
     Token t;
+    // A tree's tag holds its kind in the low half and its resolution in the
+    // high one; a group's end is the bare tag.
+    const auto tag = static_cast<std::uint8_t>(byte & 0x0fU);
+    const auto resolution = static_cast<std::uint8_t>(byte >> 4U);
+    if (resolution > NVM_RESOLUTION_MIXED_SITE || (resolution != 0 && tag == kGroupEnd)) {
+      return std::unexpected(at(r, "unknown resolution"));
+    }
+    t.resolution = static_cast<syntax::Resolution>(resolution);
     switch (tag) {
       case kIdent: {
         std::uint8_t raw = 0;
@@ -168,6 +185,7 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
         Token& opening = out[o];
         t.kind = TokenKind::Close;
         t.delim = opening.delim;
+        t.resolution = opening.resolution;
         t.span = opening.link;
         t.text = opening.text;
         t.link = static_cast<std::uint32_t>(out.size() - o);
@@ -213,24 +231,24 @@ void encode_to(const TokenStream& tokens, GroupSpans spans, std::uint8_t* p) {
     const Token& t = tokens[i];
     switch (t.kind) {
       case TokenKind::Ident:
-        p = put_u8(p, kIdent);
+        p = put_tag(p, kIdent, t);
         p = put_u8(p, t.raw ? 1 : 0);
         p = put_u32(p, t.span);
         p = put_str(p, t);
         break;
       case TokenKind::Punct:
-        p = put_u8(p, kPunct);
+        p = put_tag(p, kPunct, t);
         p = put_u8(p, static_cast<std::uint8_t>(t.text[0]));
         p = put_u8(p, t.spacing == Spacing::Joint ? 1 : 0);
         p = put_u32(p, t.span);
         break;
       case TokenKind::Literal:
-        p = put_u8(p, kLiteral);
+        p = put_tag(p, kLiteral, t);
         p = put_u32(p, t.span);
         p = put_str(p, t);
         break;
       case TokenKind::Open:
-        p = put_u8(p, kGroup);
+        p = put_tag(p, kGroup, t);
         p = put_u8(p, static_cast<std::uint8_t>(t.delim));
         if (spans == GroupSpans::Whole) {
           p = put_u32(p, t.group_span);

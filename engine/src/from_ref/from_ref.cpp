@@ -60,7 +60,7 @@ TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
   }
   if (attrs->skip) return out;
 
-  const syntax::SpanId span = field.ty.tokens.first_span();
+  const syntax::SpanId span = syntax::inside_invisible(field.ty.tokens).first_span();
   const TokenStream name = syntax::member(field, position);
   // A reference is handed back as it is stored: cloning `&'a T` would give a
   // `T`. Parentheses and the invisible groups of macro fragments around the

@@ -24,8 +24,11 @@ using syntax::TokenStream;
 
 namespace {
 
-// The span of a path: its first token's.
-SpanId span_of(const syntax::Path& path) { return path.tokens.first_span(); }
+// The span of a path: its first token's, inside the invisible groups that a
+// macro's fragment leaves around it.
+SpanId span_of(const syntax::Path& path) {
+  return syntax::inside_invisible(path.tokens).first_span();
+}
 
 // The pieces of one extractor implementation that differ between the
 // generators; the frame around them is written once, in `extractor_impl`.
@@ -116,7 +119,7 @@ Result<TokenStream> extract_field(const syntax::Field& field, std::uint32_t posi
   if (!attrs) return syntax::fail(std::move(attrs.error()));
   const std::optional<syntax::Path> via = attr_parsing::second(std::move(attrs->via));
   const TokenStream member = syntax::member(field, position);
-  const SpanId ty_span = field.ty.tokens.first_span();
+  const SpanId ty_span = syntax::inside_invisible(field.ty.tokens).first_span();
   const TokenStream f = into_inner(via, ty_span);
 
   TokenStream tail;

@@ -37,6 +37,7 @@ TokenStream literal(std::string text, SpanId span) {
   t.text = owned.data();
   t.len = static_cast<std::uint32_t>(owned.size());
   t.span = span;
+  t.resolution = Resolution::MixedSite;
   out.push_back(t);
   return out;
 }
@@ -84,7 +85,7 @@ TokenStream member(const Field& field, std::uint32_t position) {
 }
 
 namespace {
-Token punct_token(char c, SpanId span, Spacing spacing) {
+Token punct_token(char c, SpanId span, Spacing spacing, Resolution resolution) {
   static constexpr std::string_view kChars = "=<>!~+-*/%^&|@.,;:#$?'";
   Token t;
   t.kind = TokenKind::Punct;
@@ -92,6 +93,7 @@ Token punct_token(char c, SpanId span, Spacing spacing) {
   t.len = 1;
   t.span = span;
   t.spacing = spacing;
+  t.resolution = resolution;
   return t;
 }
 }  // namespace
@@ -102,7 +104,7 @@ TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId sp
   for (const TokenStream& item : items) need += item.size();
   out.reserve(need);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i != 0) out.push_back(punct_token(sep, span, Spacing::Alone));
+    if (i != 0) out.push_back(punct_token(sep, span, Spacing::Alone, Resolution::MixedSite));
     out.append(items[i]);
   }
   return out;
@@ -118,7 +120,8 @@ ImplGenerics split_for_impl(const Generics& generics) {
     params.push_back(std::move(param));
     TokenStream name;
     if (p.kind == GenericParam::Kind::Lifetime) {
-      name.push_back(punct_token('\'', p.ident.span, Spacing::Joint));
+      // The quote belongs to the parameter's lifetime, and resolves with it.
+      name.push_back(punct_token('\'', p.ident.span, Spacing::Joint, Resolution::Own));
     }
     name.push_back(ident_token(p.ident));
     args.push_back(std::move(name));

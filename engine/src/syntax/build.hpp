@@ -21,15 +21,20 @@ inline TokenStream tokens_of(const Type& ty) { return tokens_of(ty.tokens); }
 Token ident_token(const Ident& ident);
 
 // A name the engine writes, from static text, as a stream of one identifier
-// at `span`.
+// at `span` that resolves at the mixed site.
 inline TokenStream name_token(std::string_view text, SpanId span) {
-  return TokenStream{ident_token(Ident{.text = text, .raw = false, .span = span})};
+  Token t = ident_token(Ident{.text = text, .raw = false, .span = span});
+  t.resolution = Resolution::MixedSite;
+  return TokenStream{t};
 }
 
 // The identifier as a stream of one token at its own span that owns its
 // text: for names that no input token holds, such as those read out of a
 // literal's value.
 TokenStream owned_ident(const Ident& ident);
+
+// The literals below are the engine's, written at `span` and resolving at
+// the mixed site.
 
 // `n` as an integer literal without suffix, at `span`.
 TokenStream unsuffixed_integer(std::uint64_t n, SpanId span);
@@ -42,8 +47,8 @@ TokenStream string_literal(std::string_view text, SpanId span);
 // unsuffixed integer at the span of the field's first token.
 TokenStream member(const Field& field, std::uint32_t position);
 
-// The items one after another with the punctuation `sep` at `span` between
-// two of them, none after the last.
+// The items one after another with the punctuation `sep` at `span` (resolving
+// at the mixed site) between two of them, none after the last.
 TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId span);
 
 // An item's generics as an implementation for it needs them:

@@ -16,9 +16,11 @@ struct Error {
 
   // An error made at one span has it twice.
   static Error at(SpanId span, std::string message) { return {std::move(message), span, span}; }
-  // An error made over a node spans its first and its last token.
+  // An error made over a node spans its first and its last token, inside
+  // the invisible groups around it.
   static Error over(TokenRange node, std::string message) {
-    return {std::move(message), node.first_span(), node.last_span()};
+    const TokenRange inside = inside_invisible(node);
+    return {std::move(message), inside.first_span(), inside.last_span()};
   }
 
   friend bool operator==(const Error&, const Error&) = default;

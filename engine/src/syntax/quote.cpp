@@ -2,7 +2,7 @@
 
 namespace norvane::syntax::quote_detail {
 
-void write(TokenStream& out, SpanId span, const Piece* pieces, std::size_t n,
+void write(TokenStream& out, Site site, const Piece* pieces, std::size_t n,
            const std::size_t* binding_of, const View* bound) {
   // Room for the whole template at once, at least doubling: templates are
   // often written one after another into one stream, and an exact reserve
@@ -30,8 +30,9 @@ void write(TokenStream& out, SpanId span, const Piece* pieces, std::size_t n,
     Token t;
     t.text = p.text.data();
     t.len = static_cast<std::uint32_t>(p.text.size());
-    t.span = span;
-    t.group_span = span;
+    t.span = site.span;
+    t.group_span = site.span;
+    t.resolution = site.resolution;
     if (p.kind == TokenKind::Open) {
       open[depth++] = out.size();
     } else if (p.kind == TokenKind::Close) {

@@ -2,13 +2,14 @@
 //
 //   quote<"impl #trait for #ty {}">(out, span, arg<"trait">(trait_tokens), arg<"ty">(ty));
 //
-// Every token the template writes carries the span given to `quote`; a
-// placeholder is replaced by the tokens bound to its name, which keep their
-// own spans. A punctuation character is joint when another one follows it
-// directly (`::`, `->`), as the compiler's lexer decides. A template that does
-// not lex, a placeholder without a binding and a binding without a
-// placeholder are compile errors of the engine itself, so generators cannot
-// ship a malformed template or one with a hole.
+// Every token the template writes is located at the span given to `quote`
+// and resolves at the mixed site (see `Resolution`), unless the `Site` given
+// says it resolves as the span does; a placeholder is replaced by the tokens
+// bound to its name, which keep their own spans and resolutions. A punctuation character is joint
+// when another one follows it directly (`::`, `->`), as the compiler's lexer decides. A template
+// that does not lex, a placeholder without a binding and a binding without a placeholder are
+// compile errors of the engine itself, so generators cannot ship a malformed template or one with a
+// hole.
 #pragma once
 
 #include <array>
@@ -20,6 +21,23 @@
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
+
+// Where the tokens of a template go: located at `span`, resolving at the
+// mixed site, or as `span` does when made with `Site::own`.
+struct Site {
+  SpanId span;
+  Resolution resolution = Resolution::MixedSite;
+
+  // NOLINTNEXTLINE(google-explicit-constructor): a span is the usual site
+  constexpr Site(SpanId at) : span(at) {}
+  // At `at`, resolving as the input token of that span does: for code whose
+  // diagnostics the compiler words for the user's own code.
+  static constexpr Site own(SpanId at) {
+    Site s(at);
+    s.resolution = Resolution::Own;
+    return s;
+  }
+};
 
 template <std::size_t N>
 struct FixedString {
@@ -202,14 +220,14 @@ struct View {
 // Writes `n` template pieces; a placeholder piece `i` is replaced by
 // `bound[binding_of[i]]`. One function for every template, so that each
 // template costs the engine its data, not a copy of this loop.
-void write(TokenStream& out, SpanId span, const Piece* pieces, std::size_t n,
+void write(TokenStream& out, Site site, const Piece* pieces, std::size_t n,
            const std::size_t* binding_of, const View* bound);
 
 }  // namespace quote_detail
 
-// Writes the template `S` to `out`, its own tokens at `span`.
+// Writes the template `S` to `out`, its own tokens at `site`.
 template <FixedString S, FixedString... Names>
-void quote(TokenStream& out, SpanId span, const Bound<Names>&... args) {
+void quote(TokenStream& out, Site site, const Bound<Names>&... args) {
   static_assert(quote_detail::every_placeholder_bound<S, Names...>(),
                 "a #placeholder of this template has no binding");
   static_assert(quote_detail::every_binding_used_once<S, Names...>(),
@@ -217,15 +235,15 @@ void quote(TokenStream& out, SpanId span, const Bound<Names>&... args) {
   using L = quote_detail::Lexed<S>;
   const std::array<quote_detail::View, sizeof...(Names)> bound = {
       quote_detail::View{args.tokens, args.owner}...};
-  quote_detail::write(out, span, L::pieces.data(), L::size,
+  quote_detail::write(out, site, L::pieces.data(), L::size,
                       quote_detail::kBindingOf<S, Names...>.data(), bound.data());
 }
 
 // The template `S` as a stream of its own.
 template <FixedString S, FixedString... Names>
-TokenStream quoted(SpanId span, const Bound<Names>&... args) {
+TokenStream quoted(Site site, const Bound<Names>&... args) {
   TokenStream out;
-  quote<S>(out, span, args...);
+  quote<S>(out, site, args...);
   return out;
 }
 

@@ -42,6 +42,17 @@ enum class Spacing : std::uint8_t {
   Joint,
 };
 
+// Where the names a token spells resolve, apart from where it is located (its
+// span). The input's tokens resolve as their spans do. The tokens the engine
+// writes resolve at the mixed site wherever they are located: there the names
+// of items resolve as at the call site, while the locals and parameters of
+// the generated code are the engine's own, which no name of the input can
+// capture or shadow, and the keywords are those of the engine's edition.
+enum class Resolution : std::uint8_t {
+  Own,       // as its span does
+  MixedSite  // at the mixed site
+};
+
 struct Token {
   const char* text = nullptr;  // identifier, literal or single punct char
   std::uint32_t len = 0;
@@ -58,6 +69,7 @@ struct Token {
   Delimiter delim = Delimiter::None;
   Spacing spacing = Spacing::Alone;
   bool raw = false;  // identifier written as r#name
+  Resolution resolution = Resolution::Own;
 
   [[nodiscard]] std::string_view str() const { return {text, len}; }
   [[nodiscard]] bool is_ident(std::string_view s) const {
@@ -177,6 +189,17 @@ struct TokenRange {
   [[nodiscard]] SpanId first_span() const { return empty() ? kCallSite : begin->span; }
   [[nodiscard]] SpanId last_span() const { return empty() ? kCallSite : (end - 1)->span; }
 };
+
+// The range inside the invisible groups that enclose the whole of it, as a
+// macro's fragment (`$t:ty`) leaves them: the tokens inside are the caller's,
+// while the groups' delimiters carry the fragment's place in the macro body,
+// so that is where errors about the range and code written for it belong.
+inline TokenRange inside_invisible(TokenRange r) {
+  while (r.size() > 2 && is_open_none(r.begin) && r.begin + r.begin->link == r.end - 1) {
+    r = {r.begin + 1, r.end - 1};
+  }
+  return r;
+}
 
 // Copies a range of tokens whose text outlives `out` (input tokens, template
 // tokens). Tokens of a generated stream are appended with TokenStream::append.

@@ -58,6 +58,13 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& reje
            arg<"body">(body));
 }
 
+// `Self { «bindings» }`, resolving as the path literal does: a capture that
+// names no field leaves a field unmentioned, and the compiler says which one
+// only for a pattern of the user's own code.
+TokenStream self_pattern(SpanId span, const TokenStream& bindings) {
+  return quoted<"Self { #bindings }">(syntax::Site::own(span), arg<"bindings">(bindings));
+}
+
 // Structs with fields, named or tuple: they differ only in how the display
 // implementation binds the fields to the captures.
 TokenStream expand_with_fields(const Token& name, const Token& path,
@@ -78,8 +85,8 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
   TokenStream out;
   typed_path_impl(out, name, path);
   display_impl(out, name, span, quoted<"#[allow(clippy::unnecessary_to_owned)]">(span),
-               quoted<"let Self { #bindings } = self; write!(f, #format, #arguments)">(
-                   span, arg<"bindings">(bindings), arg<"format">(format),
+               quoted<"let #pattern = self; write!(f, #format, #arguments)">(
+                   span, arg<"pattern">(self_pattern(span, bindings)), arg<"format">(format),
                    arg<"arguments">(syntax::separated(arguments, ',', span))));
   // The trait is named in full: the user's module need not import it.
   extractor_impl(
