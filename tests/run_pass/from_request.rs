@@ -15,17 +15,17 @@ use norvane::response::{IntoResponse, Response};
 use norvane::rt::block_on;
 
 /// `T` extracted from the whole request, its marker left to inference.
-fn run<T: FromRequest<S, M>, S, M>(req: Request<Body>, state: &S) -> Result<T, T::Rejection> {
+pub(super) fn run<T: FromRequest<S, M>, S, M>(req: Request<Body>, state: &S) -> Result<T, T::Rejection> {
     block_on(T::from_request(req, state))
 }
 
 /// `T` extracted from the request's head.
-fn run_parts<T: FromRequestParts<S>, S>(req: Request<Body>, state: &S) -> Result<T, T::Rejection> {
+pub(super) fn run_parts<T: FromRequestParts<S>, S>(req: Request<Body>, state: &S) -> Result<T, T::Rejection> {
     let (mut parts, _) = req.into_parts();
     block_on(T::from_request_parts(&mut parts, state))
 }
 
-fn request(target: &str, user: Option<User>, body: &[u8]) -> Request<Body> {
+pub(super) fn request(target: &str, user: Option<User>, body: &[u8]) -> Request<Body> {
     let mut req = Request::builder().method(Method::Post).uri(target).body(Body::from(body));
     if let Some(user) = user {
         req.extensions_mut().insert(user);

@@ -28,6 +28,7 @@ mod debug_attrs;
 mod from_ref;
 mod from_request;
 mod hostile;
+mod macro_written;
 mod typed_path;
 
 pub(crate) struct Probe<T, S>(pub(crate) PhantomData<fn() -> (T, S)>);

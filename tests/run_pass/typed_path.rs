@@ -257,3 +257,46 @@ fn a_module_that_imports_only_the_derive_gets_a_working_extractor() {
     assert_eq!(extract::<Only>(&Only { id: 5 }.to_string()), Ok(Only { id: 5 }));
     assert_eq!(extract::<OnlyUnit>("/only"), Ok(OnlyUnit));
 }
+
+/// Captures named like the parameters and locals of the generated code: the
+/// display's formatter `f`, the extractor's `parts` and `state`, its closure's
+/// `path` and `rejection`.
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/files/:f/:parts/:state/:path/:rejection")]
+pub struct LocalNames {
+    pub f: u32,
+    pub parts: String,
+    pub state: u8,
+    pub path: String,
+    pub rejection: u16,
+}
+from_params!(LocalNames { f, parts, state, path, rejection });
+
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/files/:f/:state", rejection(NotFound))]
+pub struct LocalNamesTuple(pub u32, pub String);
+from_params!(LocalNamesTuple(0, 1));
+
+/// A TypedPath that a `macro_rules!` macro writes, its path handed in.
+macro_rules! typed_path_of {
+    ($path:literal $name:ident { $($field:ident: $t:ty),* }) => {
+        #[derive(TypedPath, Debug, PartialEq)]
+        #[typed_path($path)]
+        pub struct $name { $(pub $field: $t),* }
+        from_params!($name { $($field),* });
+    };
+}
+typed_path_of!("/made/:f/:id" MacroWritten { f: u32, id: String });
+
+#[test]
+fn captures_named_like_generated_locals_display_and_extract_back() {
+    let named = LocalNames { f: 1, parts: "p q".into(), state: 3, path: "x".into(), rejection: 5 };
+    assert_eq!(named.to_string(), "/files/1/p%20q/3/x/5");
+    assert_eq!(extract::<LocalNames>(&named.to_string()), Ok(named));
+    let tuple = LocalNamesTuple(9, "s".into());
+    assert_eq!(tuple.to_string(), "/files/9/s");
+    assert_eq!(extract::<LocalNamesTuple>(&tuple.to_string()), Ok(tuple));
+    let made = MacroWritten { f: 2, id: "z".into() };
+    assert_eq!(made.to_string(), "/made/2/z");
+    assert_eq!(extract::<MacroWritten>(&made.to_string()), Ok(made));
+}
