@@ -25,8 +25,8 @@
  * a literal's is not empty; a punct is one of = < > ! ~ + - * / % ^ & | @ . ,
  * ; : # $ ? and '. Decoding is strict: unknown tags and resolutions,
  * truncated records, unbalanced groups, text that is not UTF-8 or breaks
- * these rules, and bytes after the last tree are errors. In the engine's answer a group's three spans
- * are equal.
+ * these rules, and bytes after the last tree are errors. In the engine's
+ * answer a group's three spans are equal.
  *
  * Limits. A well-formed input is never an internal error; what the engine
  * cannot take is a compile error at the offending token, as any other:

@@ -869,6 +869,27 @@ TEST(InvisibleGroups, AreLookedThroughAndKeptWhole) {
   EXPECT_TRUE(p.peek_nth(1)->is_ident("struct"));
 }
 
+// A macro's fragment (`$t:ty`) arrives in invisible groups whose delimiters
+// carry the fragment's place in the macro's body; an error over it belongs on
+// the caller's tokens inside.
+TEST(InvisibleGroups, AnErrorOverAFragmentSpansTheTokensInside) {
+  struct Case {
+    const char* source;
+    const char* first;
+    const char* last;
+  };
+  for (const Case& c : {
+           Case{"(@(@ Vec<u8> @)@)", "1:6", "1:12"},  // nested: inside both
+           Case{"(@ @)", "1:1", "1:5"},               // empty: nothing inside to point at
+           Case{"(@ a @) b", "1:1", "1:9"},           // a group that is not the whole node
+       }) {
+    const Src s{c.source};
+    const Error e = Error::over(s.all(), "m");
+    EXPECT_EQ(s.at(e.first), c.first) << c.source;
+    EXPECT_EQ(s.at(e.last), c.last) << c.source;
+  }
+}
+
 TEST(InvisibleGroups, InExpressionsAttributesAndArguments) {
   const Src s{
       "#[(@doc = \"x\"@)] #[a = (@1@)] enum E { A = (@1 + 2@), B(T<(@N + 1@)>), C((@pub(crate)@) "

@@ -20,7 +20,16 @@ TEST(Quote, WritesTemplateTokensAtTheGivenSpanAndArgumentsAtTheirOwn) {
   TokenStream out;
   quote<"impl ::a::B<#name> for #name { fn f() -> Self {} }">(out, 3, arg<"name">(name));
   EXPECT_EQ(to_string(out), "impl ::a::B<AppState> for AppState { fn f() -> Self {} }");
-  for (const Token& t : out) EXPECT_EQ(t.span, t.str() == "AppState" ? 42U : 3U) << t.str();
+  for (const Token& t : out) {
+    const bool bound = t.str() == "AppState";
+    EXPECT_EQ(t.span, bound ? 42U : 3U) << t.str();
+    // The template's own tokens resolve at the mixed site wherever they are
+    // located; the bound ones as they did.
+    EXPECT_EQ(t.resolution, bound ? Resolution::Own : Resolution::MixedSite) << t.str();
+  }
+  TokenStream own;
+  quote<"Self { #name }">(own, Site::own(3), arg<"name">(name));
+  for (const Token& t : own) EXPECT_EQ(t.resolution, Resolution::Own) << t.str();
 }
 
 TEST(Quote, PunctuationIsJointOnlyWhenAnotherFollowsDirectly) {

@@ -195,7 +195,8 @@ struct TokenRange {
 // while the groups' delimiters carry the fragment's place in the macro body,
 // so that is where errors about the range and code written for it belong.
 inline TokenRange inside_invisible(TokenRange r) {
-  while (r.size() > 2 && is_open_none(r.begin) && r.begin + r.begin->link == r.end - 1) {
+  while (r.begin != nullptr && r.size() > 2 && is_open_none(r.begin) &&
+         r.begin + r.begin->link == r.end - 1) {
     r = {r.begin + 1, r.end - 1};
   }
   return r;
