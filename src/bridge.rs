@@ -486,23 +486,33 @@ fn check_ident(name: &str, raw: bool) -> Result<(), String> {
 }
 
 /// The spans of the answer's trees: a tree located at a span of the table
-/// resolves either as that span does or at the mixed site. The engine writes
-/// runs of tokens at one place, so the span last made for the mixed site is
-/// kept, and most trees cost no call for it.
-struct Resolver(Option<(u32, Span)>);
+/// resolves either as that span does or at the mixed site. The mixed site
+/// itself is asked for once; the engine writes runs of tokens at one place,
+/// so the span last made elsewhere is kept too, and most trees cost no call.
+#[derive(Default)]
+struct Resolver {
+    site: Option<Span>,
+    last: Option<(u32, Span)>,
+}
 
 impl Resolver {
     fn span(&mut self, (span, id): (Span, u32), resolution: u8) -> Span {
         if resolution == RESOLUTION_OWN {
             return span;
         }
-        match self.0 {
+        let site = *self.site.get_or_insert_with(|| {
+            called!(Resolve);
+            Span::mixed_site()
+        });
+        if id == 0 {
+            return site;
+        }
+        match self.last {
             Some((last, made)) if last == id => made,
             _ => {
                 called!(Resolve);
-                let site = Span::mixed_site();
-                let made = if id == 0 { site } else { span.resolved_at(site) };
-                self.0 = Some((id, made));
+                let made = span.resolved_at(site);
+                self.last = Some((id, made));
                 made
             }
         }
@@ -511,7 +521,7 @@ impl Resolver {
 
 fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStream, String> {
     let mut r = Reader { bytes, pos: 0 };
-    let mut resolver = Resolver(None);
+    let mut resolver = Resolver::default();
     let version = r.u8("version")?;
     if version != WIRE_VERSION {
         return Err(format!("wire version {version}, expected {WIRE_VERSION}"));
