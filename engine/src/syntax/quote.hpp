@@ -5,11 +5,12 @@
 // Every token the template writes is located at the span given to `quote`
 // and resolves at the mixed site (see `Resolution`), unless the `Site` given
 // says it resolves as the span does; a placeholder is replaced by the tokens
-// bound to its name, which keep their own spans and resolutions. A punctuation character is joint
-// when another one follows it directly (`::`, `->`), as the compiler's lexer decides. A template
-// that does not lex, a placeholder without a binding and a binding without a placeholder are
-// compile errors of the engine itself, so generators cannot ship a malformed template or one with a
-// hole.
+// bound to its name, which keep their own spans and resolutions. A
+// punctuation character is joint when another one follows it directly (`::`,
+// `->`), as the compiler's lexer decides. A template that does not lex, a
+// placeholder without a binding and a binding without a placeholder are
+// compile errors of the engine itself, so generators cannot ship a malformed
+// template or one with a hole.
 #pragma once
 
 #include <array>

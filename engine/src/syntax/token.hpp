@@ -192,8 +192,8 @@ struct TokenRange {
 
 // The range inside the invisible groups that enclose the whole of it, as a
 // macro's fragment (`$t:ty`) leaves them: the tokens inside are the caller's,
-// while the groups' delimiters carry the fragment's place in the macro body,
-// so that is where errors about the range and code written for it belong.
+// while the groups' delimiters carry the fragment's place in the macro body.
+// Errors about the range, and code written at its place, belong inside.
 inline TokenRange inside_invisible(TokenRange r) {
   while (r.begin != nullptr && r.size() > 2 && is_open_none(r.begin) &&
          r.begin + r.begin->link == r.end - 1) {
