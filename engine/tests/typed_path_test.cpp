@@ -192,31 +192,31 @@ std::string between(const Expanded& x, const std::string& from, const std::strin
 TEST(TypedPath, DisplayRendersTheTextAsWrittenAndEachCaptureEncoded) {
   struct Case {
     const char* input;
-    const char* display;  // from `let` or `write!` to the end of the call
+    const char* display;  // from `let` or `::std::write!` to the end of the call
   };
   const Case cases[] = {
-      {"#[typed_path(\"/health\")] struct S {}", "let Self {} = self; write!(f, \"/health\",)"},
-      {"#[typed_path(\"/health\")] struct S();", "let Self {} = self; write!(f, \"/health\",)"},
+      {"#[typed_path(\"/health\")] struct S {}", "let Self {} = self; ::std::write!(f, \"/health\",)"},
+      {"#[typed_path(\"/health\")] struct S();", "let Self {} = self; ::std::write!(f, \"/health\",)"},
       {"#[typed_path(\"/u/:id\")] struct S(u8);",
-       "let Self { 0: id, } = self; write!(f, \"/u/{id}\", id = "
+       "let Self { 0: id, } = self; ::std::write!(f, \"/u/{id}\", id = "
        "::norvane_extra::__private::utf8_percent_encode(&id.to_string(), "
        "::norvane_extra::__private::PATH_SEGMENT,))"},
       {"#[typed_path(\"/{x}/:r#type/:a\")] struct S { r#type: u8, a: u8 }",
-       "let Self { r#type, a, } = self; write!(f, \"/{{x}}/{type}/{a}\", r#type = "
+       "let Self { r#type, a, } = self; ::std::write!(f, \"/{{x}}/{type}/{a}\", r#type = "
        "::norvane_extra::__private::utf8_percent_encode(&r#type.to_string(), "
        "::norvane_extra::__private::PATH_SEGMENT,), a = "
        "::norvane_extra::__private::utf8_percent_encode(&a.to_string(), "
        "::norvane_extra::__private::PATH_SEGMENT,))"},
       // A unit struct writes its literal unless a brace in its value would
       // be read as format syntax.
-      {"#[typed_path(\"/a\\u{62}\")] struct S;", "write!(f, \"/a\\u{62}\")"},
-      {"#[typed_path(\"/a\\u{7b}b}\")] struct S;", "write!(f, \"/a{{b}}\")"},
-      {"#[typed_path(r#\"/{\"x\"}\"#)] struct S;", "write!(f, \"/{{\\\"x\\\"}}\")"},
+      {"#[typed_path(\"/a\\u{62}\")] struct S;", "::std::write!(f, \"/a\\u{62}\")"},
+      {"#[typed_path(\"/a\\u{7b}b}\")] struct S;", "::std::write!(f, \"/a{{b}}\")"},
+      {"#[typed_path(r#\"/{\"x\"}\"#)] struct S;", "::std::write!(f, \"/{{\\\"x\\\"}}\")"},
   };
   for (const Case& c : cases) {
     const auto x = expand_source(Derive::TypedPath, c.input);
     ASSERT_FALSE(x.expansion.failed) << c.input << "\n" << x.text();
-    const std::string start = std::string(c.display).starts_with("let") ? "let" : "write!";
+    const std::string start = std::string(c.display).starts_with("let") ? "let" : "::std::write!";
     EXPECT_EQ(between(x, start, " } }"), c.display) << c.input;
   }
 }

@@ -29,6 +29,7 @@ mod from_ref;
 mod from_request;
 mod hostile;
 mod macro_written;
+mod names;
 mod typed_path;
 
 pub(crate) struct Probe<T, S>(pub(crate) PhantomData<fn() -> (T, S)>);

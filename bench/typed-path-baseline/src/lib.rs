@@ -95,7 +95,7 @@ fn expand(input: &DeriveInput) -> syn::Result<Tokens> {
             #[allow(clippy::unnecessary_to_owned)]
             fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result {
                 let Self { #(#captures,)* } = self;
-                write!(f, #format, #(#arguments),*)
+                ::std::write!(f, #format, #(#arguments),*)
             }
         }
     };
@@ -103,7 +103,7 @@ fn expand(input: &DeriveInput) -> syn::Result<Tokens> {
         #[::norvane::async_trait]
         #[automatically_derived]
         impl<S> ::norvane::extract::FromRequestParts<S> for #name
-        where S: Send + Sync,
+        where S: ::std::marker::Send + ::std::marker::Sync,
         {
             type Rejection = <::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<S>>::Rejection;
             async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, state: &S,)

@@ -49,7 +49,7 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& reje
       "#[::norvane::async_trait] "
       "#[automatically_derived] "
       "impl<S> ::norvane::extract::FromRequestParts<S> for #name "
-      "where S: Send + Sync, "
+      "where S: ::std::marker::Send + ::std::marker::Sync, "
       "{ "
       "type Rejection = #rejection; "
       "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &S,) "
@@ -85,7 +85,7 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
   TokenStream out;
   typed_path_impl(out, name, path);
   display_impl(out, name, span, quoted<"#[allow(clippy::unnecessary_to_owned)]">(span),
-               quoted<"let #pattern = self; write!(f, #format, #arguments)">(
+               quoted<"let #pattern = self; ::std::write!(f, #format, #arguments)">(
                    span, arg<"pattern">(self_pattern(span, bindings)), arg<"format">(format),
                    arg<"arguments">(syntax::separated(arguments, ',', span))));
   // The trait is named in full: the user's module need not import it.
@@ -181,18 +181,18 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
     format.push_back(path);
   }
   expand_detail::display_impl(out, ident, path.span, {},
-                              quoted<"write!(f, #format)">(path.span, arg<"format">(format)));
+                              quoted<"::std::write!(f, #format)">(path.span, arg<"format">(format)));
 
   const TokenStream rejection_type =
       rejection ? syntax::tokens_of(*rejection) : quoted<"::norvane::http::StatusCode">(kCallSite);
   const TokenStream reject =
-      rejection ? quoted<"Err(<#rejection as ::std::default::Default>::default())">(
+      rejection ? quoted<"::std::result::Result::Err(<#rejection as ::std::default::Default>::default())">(
                       kCallSite, arg<"rejection">(rejection->tokens))
-                : quoted<"Err(::norvane::http::StatusCode::NOT_FOUND)">(kCallSite);
+                : quoted<"::std::result::Result::Err(::norvane::http::StatusCode::NOT_FOUND)">(kCallSite);
   expand_detail::extractor_impl(
       out, ident, rejection_type, quoted<"_state">(kCallSite),
       quoted<"if parts.uri.path() == <Self as ::norvane_extra::routing::TypedPath>::PATH "
-             "{ Ok(Self) } else { #reject }">(kCallSite, arg<"reject">(reject)));
+             "{ ::std::result::Result::Ok(Self) } else { #reject }">(kCallSite, arg<"reject">(reject)));
   return out;
 }
 
