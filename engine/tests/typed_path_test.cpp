@@ -195,8 +195,10 @@ TEST(TypedPath, DisplayRendersTheTextAsWrittenAndEachCaptureEncoded) {
     const char* display;  // from `let` or `::std::write!` to the end of the call
   };
   const Case cases[] = {
-      {"#[typed_path(\"/health\")] struct S {}", "let Self {} = self; ::std::write!(f, \"/health\",)"},
-      {"#[typed_path(\"/health\")] struct S();", "let Self {} = self; ::std::write!(f, \"/health\",)"},
+      {"#[typed_path(\"/health\")] struct S {}",
+       "let Self {} = self; ::std::write!(f, \"/health\",)"},
+      {"#[typed_path(\"/health\")] struct S();",
+       "let Self {} = self; ::std::write!(f, \"/health\",)"},
       {"#[typed_path(\"/u/:id\")] struct S(u8);",
        "let Self { 0: id, } = self; ::std::write!(f, \"/u/{id}\", id = "
        "::norvane_extra::__private::utf8_percent_encode(&id.to_string(), "

@@ -182,15 +182,28 @@ inline Result<syntax::Type> parse_value<syntax::Type>(syntax::Parser& p) {
   return p.parse_type();
 }
 
-// Reads one `keyword(value)` entry into `slot`; the parser stands at the keyword.
-template <class K, class V>
-Result<void> parse_parenthesized_attribute(AttrInput& in, Entry<K, V>& slot) {
+// A value every entry of its kind accepts.
+struct AnyValue {
+  template <class V>
+  Result<void> operator()(const V& /*value*/) const {
+    return {};
+  }
+};
+
+// Reads one `keyword(value)` entry into `slot`; the parser stands at the
+// keyword. `check` sees the value as soon as it is read, before anything
+// else is checked.
+template <class K, class V, class Check = AnyValue>
+Result<void> parse_parenthesized_attribute(AttrInput& in, Entry<K, V>& slot, Check check = {}) {
   Result<K> keyword = K::parse(in.parser);
   if (!keyword) return syntax::fail(std::move(keyword.error()));
   Result<syntax::Parser> content = in.parser.parse_group(syntax::Delimiter::Paren);
   if (!content) return syntax::fail(std::move(content.error()));
   Result<V> value = parse_value<V>(*content);
   if (!value) return syntax::fail(std::move(value.error()));
+  if (Result<void> accepted = check(*value); !accepted) {
+    return syntax::fail(std::move(accepted.error()));
+  }
   if (!content->eof() && in.leftover == nullptr) in.leftover = content->peek();
   if (slot) return syntax::fail(specified_more_than_once(*keyword));
   slot.emplace(std::move(*keyword), std::move(*value));

@@ -180,19 +180,23 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
   } else {
     format.push_back(path);
   }
-  expand_detail::display_impl(out, ident, path.span, {},
-                              quoted<"::std::write!(f, #format)">(path.span, arg<"format">(format)));
+  expand_detail::display_impl(
+      out, ident, path.span, {},
+      quoted<"::std::write!(f, #format)">(path.span, arg<"format">(format)));
 
   const TokenStream rejection_type =
       rejection ? syntax::tokens_of(*rejection) : quoted<"::norvane::http::StatusCode">(kCallSite);
   const TokenStream reject =
-      rejection ? quoted<"::std::result::Result::Err(<#rejection as ::std::default::Default>::default())">(
-                      kCallSite, arg<"rejection">(rejection->tokens))
-                : quoted<"::std::result::Result::Err(::norvane::http::StatusCode::NOT_FOUND)">(kCallSite);
+      rejection
+          ? quoted<
+                "::std::result::Result::Err(<#rejection as ::std::default::Default>::default())">(
+                kCallSite, arg<"rejection">(rejection->tokens))
+          : quoted<"::std::result::Result::Err(::norvane::http::StatusCode::NOT_FOUND)">(kCallSite);
   expand_detail::extractor_impl(
       out, ident, rejection_type, quoted<"_state">(kCallSite),
       quoted<"if parts.uri.path() == <Self as ::norvane_extra::routing::TypedPath>::PATH "
-             "{ ::std::result::Result::Ok(Self) } else { #reject }">(kCallSite, arg<"reject">(reject)));
+             "{ ::std::result::Result::Ok(Self) } else { #reject }">(kCallSite,
+                                                                     arg<"reject">(reject)));
   return out;
 }
 
