@@ -69,6 +69,9 @@ TEST(FromRequest, ResolvesTheStateType) {
       {"struct S(State<'a>, State<N = 3>, State<Vec<u8> >);", "Custom(Vec<u8>)"},
       {"struct S { a: State<Vec<u8>>, b: State<Vec<u8> > }", "Custom(Vec<u8>)"},
       {"struct S { a: State<(@ App @)>, b: State<App> }", "Custom(App)"},
+      // A path type with a qualified self counts by the path after it.
+      {"struct S { a: <P as Types>::State<App>, b: <P>::State<App> }", "Custom(App)"},
+      {"struct S { a: <State<A> as Types>::Other }", "Generic(S)"},
       {"#[from_request(via(State))] struct App { a: State<App> }", "Custom(App)"},
       {"#[from_request(via(extract::State))] struct App;", "Custom(App)"},
       {"#[from_request(via(state))] struct App;", "Generic(S)"},
@@ -113,12 +116,13 @@ TEST(FromRequest, TellsOptionalAndFallibleFieldsByTheirLastSegment) {
     bool fallible;
   };
   const Case cases[] = {
-      {"Option<Query<P>>", true, false}, {"std::option::Option<T>", true, false},
-      {"other::Option<T>", true, false}, {"Option<'a>", false, false},
-      {"Option<T, U>", false, false},    {"Option", false, false},
-      {"&Option<T>", false, false},      {"Result<Json<T>, E>", false, true},
-      {"io::Result<T>", false, false},   {"Result<'a, E>", false, false},
-      {"(@ Option<T> @)", true, false},
+      {"Option<Query<P>>", true, false},  {"std::option::Option<T>", true, false},
+      {"other::Option<T>", true, false},  {"Option<'a>", false, false},
+      {"Option<T, U>", false, false},     {"Option", false, false},
+      {"&Option<T>", false, false},       {"Result<Json<T>, E>", false, true},
+      {"io::Result<T>", false, false},    {"Result<'a, E>", false, false},
+      {"(@ Option<T> @)", true, false},   {"<P as Types>::Option<u8>", true, false},
+      {"<P>::Result<T, E>", false, true}, {"<Option<T> as Tr>::X", false, false},
   };
   for (const auto& c : cases) {
     const Source src(std::string("struct S { f: ") + c.type + " }");

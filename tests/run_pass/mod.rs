@@ -30,6 +30,7 @@ mod from_request;
 mod hostile;
 mod macro_written;
 mod names;
+mod shapes;
 mod typed_path;
 
 pub(crate) struct Probe<T, S>(pub(crate) PhantomData<fn() -> (T, S)>);

@@ -57,6 +57,9 @@ class Parser {
   Result<Type> parse_type();
   // A path with optional generic arguments, as in a type or an attribute value.
   Result<Path> parse_path();
+  // The path of a path type; of a qualified one (`<T as Trait>::X<A>`), the
+  // path after its qualified self (`X<A>`).
+  Result<Path> parse_path_after_qself();
   Result<std::vector<Attribute>> parse_outer_attributes();
   Result<Visibility> parse_visibility();
   Result<Generics> parse_generics();  // the `<...>` list; the where clause is parsed separately
@@ -168,9 +171,9 @@ Result<Item> parse_struct_item(TokenRange input, SpanId scope = kCallSite);
 // The structure of a path type, read from its tokens; nullopt for every other
 // type form and for qualified paths (`<T as Trait>::X`).
 std::optional<Path> type_path(const Type& ty);
-// For a path type whose last segment is `name` with exactly `count`
-// angle-bracketed arguments (`Option<T>`, `a::Result<T, E>`): the first
-// argument, when it is a type.
+// For a path type, qualified or not, whose last segment is `name` with
+// exactly `count` angle-bracketed arguments (`Option<T>`, `a::Result<T, E>`,
+// `<P as Types>::Option<T>`): the first argument, when it is a type.
 std::optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count);
 // The type inside the parentheses and invisible groups around it: `((&T))`
 // gives `&T`; any other type is itself.

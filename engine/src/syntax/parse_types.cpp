@@ -257,6 +257,18 @@ Result<Path> Parser::parse_path() {
   return path;
 }
 
+Result<Path> Parser::parse_path_after_qself() {
+  const bool qualified = peek_punct('<');
+  if (qualified) {
+    if (auto q = parse_qself(); !q) return fail(std::move(q.error()));
+  }
+  Path path;
+  if (auto p = parse_path_in(PathStyle::Type, &path, qualified); !p) {
+    return fail(std::move(p.error()));
+  }
+  return path;
+}
+
 Result<Parser::PathShape> Parser::parse_path_in(PathStyle style, Path* out, bool after_qself) {
   const Mark m = mark();
   PathShape shape;
@@ -634,8 +646,10 @@ std::optional<Path> type_path(const Type& ty) {
 }
 
 std::optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count) {
-  const std::optional<Path> path = type_path(ty);
-  if (!path || path->segments.empty()) return std::nullopt;
+  if (ty.kind != TypeKind::Path && ty.kind != TypeKind::Group) return std::nullopt;
+  Parser p(ty.tokens, kCallSite);
+  const Result<Path> path = p.parse_path_after_qself();
+  if (!path || !p.expect_eof() || path->segments.empty()) return std::nullopt;
   const PathSegment& last = path->segments.back();
   if (!last.ident.is(name) || last.args_kind != PathSegment::Args::Angle ||
       last.args.size() != count || last.args.front().kind != GenericArg::Kind::Type) {
