@@ -86,6 +86,35 @@ TEST(Build, SplitsGenericsForAnImplementation) {
   }
 }
 
+// A fresh name is its base unless an identifier of that text was added,
+// else the base with the first number no identifier added carries.
+TEST(Build, FreshNamesSkipEveryNumberTaken) {
+  struct Case {
+    const char* tokens;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"S0 S1 Sx s", "S"},       {"S", "S0"},
+      {"a::S<S0, S2>", "S1"},    {"r#S S0 S01 S1x S1", "S2"},
+      {"S (@ S0 @) [S1]", "S2"}, {"'S S0", "S"},
+  };
+  for (const Case& c : cases) {
+    const Source src(c.tokens);
+    InputNames names;
+    names.add(src.all());
+    const TokenStream name = names.fresh("S");
+    EXPECT_EQ(to_string(name), c.name) << c.tokens;
+    EXPECT_EQ(name[0].span, kCallSite) << c.tokens;
+  }
+  // The parameter's own name does not count where it is written under the new one.
+  const Source bounds("From<U> + Into<S>");
+  InputNames names;
+  names.add(bounds.all(), "S");
+  names.add(Ident{.text = "U", .raw = false, .span = kCallSite});
+  EXPECT_EQ(to_string(names.fresh("S")), "S");
+  EXPECT_EQ(to_string(names.fresh("U")), "U0");
+}
+
 TEST(Literal, StringValuesResolveEveryEscapeAndTakeRawStringsAsTheyAre) {
   struct Case {
     const char* literal;

@@ -300,6 +300,84 @@ TEST(FromRequest, RefusesAViaWithGenericArgumentsAtTheFirstAngle) {
   expect_one_diag(cases);
 }
 
+// The implementation's own parameters (`S`, `M`, `T`) take the first free
+// name of `S0`, `S1`, ... where the input writes an identifier of their
+// name: the item's, a via or rejection path's, a custom state's or a bound's.
+// A wrapper's parameter keeps its bounds, its name written `T` in them.
+TEST(FromRequest, NamesItsParametersApartFromTheInputsNames) {
+  struct Case {
+    Derive derive;
+    const char* input;
+    const char* header;  // from `impl<` to the implementation's body
+  };
+  const Case cases[] = {
+      {Derive::FromRequestParts, "struct S { a: A }",
+       "impl<S0> ::norvane::extract::FromRequestParts<S0> for S where S0: ::std::marker::Send + "
+       "::std::marker::Sync,"},
+      {Derive::FromRequestParts, "struct P { #[from_request(via(S))] a: A }",
+       "impl<S0> ::norvane::extract::FromRequestParts<S0> for P where S0: ::std::marker::Send + "
+       "::std::marker::Sync,"},
+      {Derive::FromRequestParts, "#[from_request(rejection(S0))] struct S { a: A }",
+       "impl<S1> ::norvane::extract::FromRequestParts<S1> for S where S1: ::std::marker::Send + "
+       "::std::marker::Sync,"},
+      // Names the implementation does not write, and lifetimes, take nothing.
+      {Derive::FromRequestParts, "struct P { a: S, b: &'S A, c: State<S1> }",
+       "impl< > ::norvane::extract::FromRequestParts<S1> for P where"},
+      {Derive::FromRequestParts, "#[from_request(rejection(R<'S>))] struct P { a: S }",
+       "impl<S> ::norvane::extract::FromRequestParts<S> for P where S: ::std::marker::Send + "
+       "::std::marker::Sync,"},
+      {Derive::FromRequest, "struct S { a: State<A>, b: State<B> }",
+       "impl<S0> ::norvane::extract::FromRequest<S0> for S where S0: ::std::marker::Send + "
+       "::std::marker::Sync,"},
+      {Derive::FromRequest, "#[from_request(via(State))] struct M;",
+       "impl<M0> ::norvane::extract::FromRequest<M, M0> for M where State<Self> : "
+       "::norvane::extract::FromRequest<M, M0>,"},
+      {Derive::FromRequest, "#[from_request(via(State), state(M))] struct P;",
+       "impl<M0> ::norvane::extract::FromRequest<M, M0> for P where State<Self> : "
+       "::norvane::extract::FromRequest<M, M0>,"},
+      {Derive::FromRequest, "#[from_request(via(Json), state(S))] struct P;",
+       "impl< > ::norvane::extract::FromRequest<S> for P where Json<Self> : "
+       "::norvane::extract::FromRequest<S>,"},
+      {Derive::FromRequestParts, "#[from_request(via(Json))] enum S {}",
+       "impl<S0> ::norvane::extract::FromRequestParts<S0> for S where S0: ::std::marker::Send + "
+       "::std::marker::Sync,"},
+      {Derive::FromRequest, "#[from_request(via(Json))] struct T<T>(T);",
+       "impl<S, T0> ::norvane::extract::FromRequest<S> for T<T0> where Json<T0> : "
+       "::norvane::extract::FromRequest<S>, S: ::std::marker::Send + ::std::marker::Sync,"},
+      {Derive::FromRequest, "#[from_request(via(T), rejection(S))] struct W<U>(U);",
+       "impl<S0, T0> ::norvane::extract::FromRequest<S0> for W<T0> where T<T0> : "
+       "::norvane::extract::FromRequest<S0>, S: ::std::convert::From<<T<T0> as "
+       "::norvane::extract::FromRequest<S0>>::Rejection>, S0: ::std::marker::Send + "
+       "::std::marker::Sync,"},
+      // Bounds, without the default.
+      {Derive::FromRequestParts, "#[from_request(via(Extension))] struct W<U: Clone = u8>(U);",
+       "impl<S, T: Clone> ::norvane::extract::FromRequestParts<S> for W<T> where Extension<T> : "
+       "::norvane::extract::FromRequestParts<S>, S: ::std::marker::Send + ::std::marker::Sync,"},
+      {Derive::FromRequestParts, "#[from_request(via(Extension))] struct W<U:>(U);",
+       "impl<S, T> ::norvane::extract::FromRequestParts<S> for W<T> where Extension<T> : "
+       "::norvane::extract::FromRequestParts<S>, S: ::std::marker::Send + ::std::marker::Sync,"},
+      {Derive::FromRequestParts,
+       "#[from_request(via(E))] struct W<U: From<Vec<U>> + Tr<U = u8, U: Copy, X = U::X> + "
+       "a::U + 'U>(U);",
+       "impl<S, T: From<Vec<T>> + Tr<U = u8, U: Copy, X = T::X> + a::U + 'U> "
+       "::norvane::extract::FromRequestParts<S> for W<T> where E<T> : "
+       "::norvane::extract::FromRequestParts<S>, S: ::std::marker::Send + ::std::marker::Sync,"},
+      {Derive::FromRequestParts, "#[from_request(via(E))] struct W<U: Into<T>>(U);",
+       "impl<S, T0: Into<T>> ::norvane::extract::FromRequestParts<S> for W<T0> where E<T0> : "
+       "::norvane::extract::FromRequestParts<S>, S: ::std::marker::Send + ::std::marker::Sync,"},
+      {Derive::FromRequestParts, "#[from_request(via(E))] struct W<T: PartialEq<T>>(T);",
+       "impl<S, T: PartialEq<T>> ::norvane::extract::FromRequestParts<S> for W<T> where E<T> : "
+       "::norvane::extract::FromRequestParts<S>, S: ::std::marker::Send + ::std::marker::Sync,"},
+  };
+  for (const Case& c : cases) {
+    const auto x = expand_source(c.derive, c.input);
+    const std::string text = x.text();
+    const auto b = text.find("impl<");
+    const auto e = text.find(" { type Rejection", b);
+    EXPECT_EQ(b == std::string::npos ? text : text.substr(b, e - b), c.header) << c.input;
+  }
+}
+
 // Every token not at `usual`, as "text@LINE:COL".
 std::vector<std::string> off_span(const norvane::testing::Expanded& x, const std::string& usual,
                                   std::size_t from = 0, std::size_t to = SIZE_MAX) {

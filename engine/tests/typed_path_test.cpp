@@ -243,13 +243,48 @@ TEST(TypedPath, ReadsThePathAndTheRejectionFromEveryTypedPathAttributeOfTheStruc
   };
   for (const Case& c : cases) {
     const auto x = expand_source(
-        Derive::TypedPath, std::string(c.attrs) + " struct S { #[typed_path(\"/f\")] a: u8 }");
+        Derive::TypedPath, std::string(c.attrs) + " struct P { #[typed_path(\"/f\")] a: u8 }");
     ASSERT_FALSE(x.expansion.failed) << c.attrs << "\n" << x.text();
     EXPECT_EQ(between(x, "PATH: &'static str = ", ";"),
               "PATH: &'static str = " + std::string(c.path))
         << c.attrs;
     EXPECT_EQ(between(x, "type Rejection = ", ";"), "type Rejection = " + std::string(c.rejection))
         << c.attrs;
+  }
+}
+
+// The state parameter is `S` unless the struct or its rejection is named so.
+TEST(TypedPath, NamesItsStateParameterApartFromTheStructAndItsRejection) {
+  struct Case {
+    const char* input;
+    const char* extractor;  // from `impl<` to the end
+  };
+  const Case cases[] = {
+      {"#[typed_path(\"/a\")] struct S;",
+       "impl<S0> ::norvane::extract::FromRequestParts<S0> for S where S0: ::std::marker::Send + "
+       "::std::marker::Sync, { type Rejection = ::norvane::http::StatusCode; async fn "
+       "from_request_parts(parts: &mut ::norvane::http::request::Parts, _state: &S0,)"},
+      {"#[typed_path(\"/a/:id\", rejection(S))] struct P { id: u8 }",
+       "impl<S0> ::norvane::extract::FromRequestParts<S0> for P where S0: ::std::marker::Send + "
+       "::std::marker::Sync, { type Rejection = S; async fn from_request_parts(parts: &mut "
+       "::norvane::http::request::Parts, state: &S0,) -> ::std::result::Result<Self, "
+       "Self::Rejection> { <::norvane::extract::Path<Self> as "
+       "::norvane::extract::FromRequestParts<S0>>::from_request_parts(parts, state).await.map(| "
+       "path | path.0).map_err(| rejection | { <S as ::std::convert::From< "
+       "<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<S0>>::Rejection>>"
+       "::from(rejection) }) } }"},
+      // A capture is no name of the extractor's.
+      {"#[typed_path(\"/a/:S\")] struct P(u8);",
+       "impl<S> ::norvane::extract::FromRequestParts<S> for P where S: ::std::marker::Send + "
+       "::std::marker::Sync, { type Rejection = <::norvane::extract::Path<Self> as "
+       "::norvane::extract::FromRequestParts<S>>::Rejection;"},
+  };
+  for (const Case& c : cases) {
+    const auto x = expand_source(Derive::TypedPath, c.input);
+    ASSERT_FALSE(x.expansion.failed) << c.input << "\n" << x.text();
+    const std::string text = x.text();
+    const auto b = text.find("impl<");
+    EXPECT_EQ(text.substr(b, std::string(c.extractor).size()), c.extractor) << c.input;
   }
 }
 

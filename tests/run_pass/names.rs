@@ -115,3 +115,137 @@ fn typed_paths_call_the_language_items_by_absolute_paths() {
     assert!(extract::<bare::Unit>("/bare").is_ok());
     assert_eq!(extract::<bare::Unit>("/bare/x").err(), Some(StatusCode::NOT_FOUND));
 }
+
+/// A request `GET target` with a form body and a `u8` extension.
+fn request(target: &str, form: &'static [u8]) -> Request<Body> {
+    let mut request = Request::builder()
+        .uri(target)
+        .header("content-type", "application/x-www-form-urlencoded")
+        .body(Body::from(form));
+    request.extensions_mut().insert(7u8);
+    request
+}
+
+/// Items named like the implementation's parameters (`S` for the state, `M`
+/// for the marker of `FromRequest`, `T` for a wrapper's type), and paths of
+/// that name where the derive writes them.
+mod parameter_names {
+    use norvane::extract::{Extension, Form, State};
+    use norvane::http::Method;
+    use norvane_macros::{FromRequest, FromRequestParts, TypedPath};
+
+    pub mod state {
+        use super::*;
+
+        #[derive(FromRequestParts, Debug, PartialEq)]
+        pub struct S {
+            pub method: Method,
+        }
+
+        #[derive(FromRequest, Debug, PartialEq)]
+        #[from_request(via(Form))]
+        pub enum E {
+            Any,
+        }
+
+        impl ::norvane::extract::FromParams for E {
+            fn from_params(_: &::norvane::extract::Params) -> Result<Self, ::norvane::extract::ParamsError> {
+                Ok(E::Any)
+            }
+        }
+
+        #[derive(TypedPath, Debug, PartialEq)]
+        #[typed_path("/s")]
+        pub struct Path;
+
+        // The extractor named `S`, through a field's `via`.
+        pub use norvane::extract::Extension as S0;
+
+        #[derive(FromRequestParts, Debug, PartialEq)]
+        pub struct Marked {
+            #[from_request(via(S0))]
+            pub mark: u8,
+        }
+    }
+
+    /// A rejection named `S`.
+    pub mod rejection {
+        use super::*;
+        use norvane::extract::rejection::MissingExtension;
+        use norvane::response::{IntoResponse, Response};
+
+        #[derive(Debug, PartialEq)]
+        pub struct S(pub String);
+
+        impl From<MissingExtension> for S {
+            fn from(rejection: MissingExtension) -> S {
+                S(rejection.to_string())
+            }
+        }
+
+        impl IntoResponse for S {
+            fn into_response(self) -> Response {
+                self.0.into_response()
+            }
+        }
+
+        #[derive(FromRequestParts, Clone, Debug, PartialEq)]
+        #[from_request(via(Extension), rejection(S))]
+        pub struct Mark(pub u16);
+    }
+
+    /// Itself through `State` under `FromRequest`, named like the marker.
+    #[derive(FromRequest, Clone, Debug, PartialEq)]
+    #[from_request(via(State))]
+    pub struct M {
+        pub debug: bool,
+    }
+
+    /// A wrapper named `T` (which the standard derives cannot take), and one
+    /// through an extractor named `T`.
+    #[derive(FromRequest)]
+    #[from_request(via(Form))]
+    pub struct T<T>(pub T);
+
+    pub mod via {
+        pub use norvane::extract::Form as T;
+
+        #[derive(norvane_macros::FromRequest, Debug, PartialEq)]
+        #[from_request(via(T))]
+        pub struct Wrapped<U>(pub U);
+    }
+}
+
+#[derive(Debug, PartialEq)]
+struct Page(u32);
+
+impl norvane::extract::FromParams for Page {
+    fn from_params(params: &norvane::extract::Params) -> Result<Self, norvane::extract::ParamsError> {
+        params.parse("page").map(Page)
+    }
+}
+
+#[test]
+fn items_named_like_the_implementations_parameters() {
+    use norvane::extract::FromRequest;
+    use norvane::http::Method;
+    use parameter_names::*;
+
+    let head = |target| request(target, b"").into_parts().0;
+    let parts = |target| norvane::rt::block_on(state::S::from_request_parts(&mut head(target), &()));
+    assert_eq!(parts("/"), Ok(state::S { method: Method::Get }));
+    let marked = norvane::rt::block_on(state::Marked::from_request_parts(&mut head("/"), &()));
+    assert_eq!(marked, Ok(state::Marked { mark: 7 }));
+    assert!(norvane::rt::block_on(state::E::from_request(request("/", b""), &())).is_ok());
+    assert_eq!(extract::<state::Path>("/s"), Ok(state::Path));
+
+    let mark = norvane::rt::block_on(rejection::Mark::from_request_parts(&mut head("/"), &()));
+    assert!(matches!(mark, Err(rejection::S(ref message)) if message.contains("Mark")), "{mark:?}");
+
+    let m = M { debug: true };
+    assert_eq!(norvane::rt::block_on(M::from_request(request("/", b""), &m)), Ok(m.clone()));
+    let t = norvane::rt::block_on(T::<Page>::from_request(request("/", b"page=3"), &()));
+    assert!(matches!(t, Ok(T(Page(3)))));
+    let wrapped = norvane::rt::block_on(via::Wrapped::<Page>::from_request(request("/", b"page=4"), &()));
+    assert_eq!(wrapped, Ok(via::Wrapped(Page(4))));
+}

@@ -13,6 +13,7 @@ namespace norvane::from_request {
 using syntax::arg;
 using syntax::Error;
 using syntax::Ident;
+using syntax::InputNames;
 using syntax::kCallSite;
 using syntax::name_token;
 using syntax::quote;
@@ -95,6 +96,44 @@ TokenStream rejection_type_of(const std::optional<syntax::Path>& rejection) {
   return rejection ? tokens_of(*rejection) : quoted<"::norvane::response::Response">(kCallSite);
 }
 
+// What every generator writes from its input: the item's name, the via and
+// rejection paths and a custom state type (whose tokens `custom` holds).
+InputNames written_names(const Ident& name, const syntax::Path* via,
+                         const std::optional<syntax::Path>& rejection, const TokenStream& custom) {
+  InputNames names;
+  names.add(name);
+  if (via != nullptr) names.add(via->tokens);
+  if (rejection) names.add(rejection->tokens);
+  names.add(syntax::range_of(custom));
+  return names;
+}
+
+// The tokens of a wrapper's bounds with its parameter's name written as
+// `to`: not where the name is a later path segment (`a::U`), a lifetime's or
+// an associated item's (`Item = U`, `Item: U`).
+TokenStream renamed(syntax::TokenRange bounds, const Ident& from, const TokenStream& to) {
+  TokenStream out = tokens_of(bounds);
+  std::string_view text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const syntax::Token& t = out[i];
+    if (t.kind != syntax::TokenKind::Ident || t.str() != from.text) continue;
+    const syntax::Token* prev = i > 0 ? &out[i - 1] : nullptr;
+    const syntax::Token* next = i + 1 < out.size() ? &out[i + 1] : nullptr;
+    if (prev != nullptr &&
+        (prev->is_punct('\'') || (prev->is_punct(':') && i > 1 && out[i - 2].is_punct(':')))) {
+      continue;
+    }
+    const bool binding = next != nullptr && next->spacing == syntax::Spacing::Alone &&
+                         (next->is_punct('=') || next->is_punct(':'));
+    if (binding) continue;
+    if (text.empty()) text = out.own(std::string(to[0].str()));
+    syntax::Token name = to[0];
+    name.text = text.data();
+    out[i] = name;
+  }
+  return out;
+}
+
 // Reads an element's `from_request` attributes, where a `via` has no place.
 Result<void> refuse_via(const std::vector<syntax::Attribute>& attrs, const char* message) {
   Result<FieldAttrs> read = field_attrs(attrs);
@@ -114,10 +153,12 @@ TokenStream into_inner(const std::optional<syntax::Path>& via, SpanId ty_span) {
 // One field's initialiser, `«member»: { ... },`. `body` marks the field that
 // receives the whole request under FromRequest.
 Result<TokenStream> extract_field(const syntax::Field& field, std::uint32_t position, bool body,
-                                  const std::optional<syntax::Path>& rejection, Trait trait) {
+                                  const std::optional<syntax::Path>& rejection, Trait trait,
+                                  InputNames& names) {
   Result<FieldAttrs> attrs = field_attrs(field.attrs);
   if (!attrs) return syntax::fail(std::move(attrs.error()));
   const std::optional<syntax::Path> via = attr_parsing::second(std::move(attrs->via));
+  if (via) names.add(via->tokens);
   const TokenStream member = syntax::member(field, position);
   const SpanId ty_span = syntax::inside_invisible(field.ty.tokens).first_span();
   const TokenStream f = into_inner(via, ty_span);
@@ -161,15 +202,16 @@ Result<TokenStream> extract_field(const syntax::Field& field, std::uint32_t posi
 }
 
 // Every field's initialiser, in field order; under FromRequest the last
-// field takes the body.
+// field takes the body. The via paths written go into `names`.
 Result<TokenStream> extract_fields(const syntax::Fields& fields,
-                                   const std::optional<syntax::Path>& rejection, Trait trait) {
+                                   const std::optional<syntax::Path>& rejection, Trait trait,
+                                   InputNames& names) {
   TokenStream out;
   const std::size_t n = fields.fields.size();
   for (std::size_t i = 0; i < n; ++i) {
     const bool body = trait == Trait::FromRequest && i + 1 == n;
-    Result<TokenStream> init =
-        extract_field(fields.fields[i], static_cast<std::uint32_t>(i), body, rejection, trait);
+    Result<TokenStream> init = extract_field(fields.fields[i], static_cast<std::uint32_t>(i), body,
+                                             rejection, trait, names);
     if (!init) return init;
     out.append(*init);
   }
@@ -182,31 +224,33 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
     const Ident& name, const syntax::Fields& fields, const std::optional<syntax::Path>& rejection,
     const State& state, Trait trait) {
   ImplPieces p;
+  InputNames names = written_names(name, nullptr, rejection, {});
   if (state.kind() == State::Kind::Ambiguous) {
     p.body = quoted<"::std::unimplemented!()">(kCallSite);
   } else {
-    Result<TokenStream> inits = extract_fields(fields, rejection, trait);
+    Result<TokenStream> inits = extract_fields(fields, rejection, trait, names);
     if (!inits) return inits;
     p.body = quoted<"::std::result::Result::Ok(Self { #inits })">(kCallSite, arg<"inits">(*inits));
   }
+  const State own = state.with_parameter(names.fresh("S"));
   // Without fields nothing can fail.
   p.rejection = !rejection && has_no_fields(fields)
                     ? quoted<"::std::convert::Infallible">(kCallSite)
                     : rejection_type_of(rejection);
-  p.impl_generics = syntax::separated(state.impl_generics(), ',', kCallSite);
-  p.trait_generics = state.trait_generics();
+  p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
+  p.trait_generics = own.trait_generics();
   p.self_ty = TokenStream{syntax::ident_token(name)};
-  p.predicates = state.bounds();
+  p.predicates = own.bounds();
   p.mut_req = true;
-  return extractor_impl(trait, kCallSite, state, p);
+  return extractor_impl(trait, kCallSite, own, p);
 }
 
 // ---- Whole struct through another extractor ----
 
 Result<TokenStream> impl_struct_by_extracting_all_at_once(
     const Ident& name, const syntax::Fields& fields, const syntax::Path& via,
-    const std::optional<syntax::Path>& rejection, const std::optional<Ident>& generic,
-    const State& state, Trait trait) {
+    const std::optional<syntax::Path>& rejection,
+    const std::optional<syntax::GenericParam>& generic, const State& state, Trait trait) {
   for (const syntax::Field& f : fields.fields) {
     if (auto r = refuse_via(f.attrs,
                             "`#[from_request(via(...))]` on a field cannot be used together with "
@@ -216,18 +260,32 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
     }
   }
   const SpanId span = span_of(via);
-  const std::optional<TokenStream> marker =
+  const TokenStream custom = state.kind() == State::Kind::Custom ? state.print() : TokenStream{};
+  InputNames names = written_names(name, &via, rejection, custom);
+  if (generic) names.add(generic->bounds, generic->ident.text);
+  const State own = state.with_parameter(names.fresh("S"));
+  std::optional<TokenStream> marker =
       path_ident_is_state(via) ? via_marker_type(trait) : std::nullopt;
+  if (marker) marker = names.fresh((*marker)[0].str());
+  const TokenStream t = generic ? names.fresh("T") : TokenStream{};
 
   std::vector<TokenStream> impl_generics;
   if (marker) impl_generics.push_back(*marker);
-  for (TokenStream& g : state.impl_generics()) impl_generics.push_back(std::move(g));
-  if (generic) impl_generics.push_back(name_token("T", kCallSite));
-  std::vector<TokenStream> trait_args{state.trait_generics()};
+  for (TokenStream& g : own.impl_generics()) impl_generics.push_back(std::move(g));
+  if (generic) {
+    // The wrapper's parameter keeps its own bounds, in terms of `T`.
+    TokenStream param = t;
+    if (!generic->bounds.empty()) {
+      quote<": #bounds">(param, kCallSite,
+                         arg<"bounds">(renamed(generic->bounds, generic->ident, t)));
+    }
+    impl_generics.push_back(std::move(param));
+  }
+  std::vector<TokenStream> trait_args{own.trait_generics()};
   if (marker) trait_args.push_back(*marker);
   const TokenStream trait_generics = syntax::separated(trait_args, ',', kCallSite);
 
-  const TokenStream via_arg = name_token(generic ? "T" : "Self", kCallSite);
+  const TokenStream via_arg = generic ? t : name_token("Self", kCallSite);
   const TokenStream trait_name = name_token(display(trait), kCallSite);
   TokenStream predicates = quoted<"#via<#via_arg> : ::norvane::extract::#trait<#trait_generics>,">(
       span, arg<"via">(via.tokens), arg<"via_arg">(via_arg),
@@ -239,20 +297,20 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
         predicates, kCallSite, arg<"rejection">(rejection->tokens), arg<"via">(via.tokens),
         arg<"via_arg">(via_arg), arg<"trait">(trait_name), arg<"trait_generics">(trait_generics));
   }
-  predicates.append(state.bounds());
+  predicates.append(own.bounds());
 
   ImplPieces p;
   p.impl_generics = syntax::separated(impl_generics, ',', kCallSite);
   p.trait_generics = trait_generics;
   p.self_ty = TokenStream{syntax::ident_token(name)};
-  if (generic) quote<"<T>">(p.self_ty, kCallSite);
+  if (generic) quote<"<#t>">(p.self_ty, kCallSite, arg<"t">(t));
   p.predicates = std::move(predicates);
   p.rejection = rejection_type_of(rejection);
   const TokenStream value = name_token("value", kCallSite);
   const TokenStream unwrap =
       generic ? quoted<"#name(value)">(kCallSite, arg<"name">(syntax::ident_token(name))) : value;
   p.body = run_via(trait, span, via, name_token("value", span), unwrap, map_err_of(rejection));
-  return extractor_impl(trait, span, state, p);
+  return extractor_impl(trait, span, own, p);
 }
 
 // ---- Enum through another extractor ----
@@ -275,14 +333,15 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
   }
   const SpanId span = span_of(via);
   const TokenStream inner = name_token("inner", span);
+  const State own = state.with_parameter(written_names(name, &via, rejection, {}).fresh("S"));
   ImplPieces p;
-  p.impl_generics = syntax::separated(state.impl_generics(), ',', kCallSite);
-  p.trait_generics = state.trait_generics();
+  p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
+  p.trait_generics = own.trait_generics();
   p.self_ty = TokenStream{syntax::ident_token(name)};
-  p.predicates = state.bounds();
+  p.predicates = own.bounds();
   p.rejection = rejection_type_of(rejection);
   p.body = run_via(trait, span, via, inner, inner, map_err_of(rejection));
-  return extractor_impl(trait, span, state, p);
+  return extractor_impl(trait, span, own, p);
 }
 
 // ---- Dispatch ----
@@ -290,7 +349,7 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
 namespace {
 
 Result<TokenStream> expand_struct(const syntax::Item& item, Trait trait) {
-  Result<std::optional<Ident>> generic =
+  Result<std::optional<syntax::GenericParam>> generic =
       parse_single_generic_type_on_struct(item.generics, item.fields, trait);
   if (!generic) return syntax::fail(std::move(generic.error()));
   Result<ContainerAttrs> read = container_attrs(item.attrs);

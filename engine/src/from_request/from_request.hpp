@@ -47,6 +47,9 @@ class State {
   [[nodiscard]] syntax::TokenStream bounds() const;
   // The state type, as in `state: &«state»`.
   [[nodiscard]] syntax::TokenStream print() const;
+  // The same state with its parameter named `param` in place of `S`; a
+  // custom state has no parameter and stays as it is.
+  [[nodiscard]] State with_parameter(syntax::TokenStream param) const;
 
  private:
   State(Kind kind, syntax::TokenStream ty) : kind_(kind), ty_(std::move(ty)) {}
@@ -68,12 +71,13 @@ State struct_state(const ContainerAttrs& attrs, const syntax::Ident& name,
                    const syntax::Fields& fields);
 State enum_state(const ContainerAttrs& attrs, const syntax::Ident& name);
 
-// The struct's one type parameter when it is a one-field wrapper `W<T>(T)`;
-// every other generic shape is refused.
-syntax::Result<std::optional<syntax::Ident>> parse_single_generic_type_on_struct(
+// The struct's one type parameter, with its bounds, when it is a one-field
+// wrapper `W<T>(T)`; every other generic shape is refused.
+syntax::Result<std::optional<syntax::GenericParam>> parse_single_generic_type_on_struct(
     const syntax::Generics& generics, const syntax::Fields& fields, Trait trait);
 // Refuses a wrapper's type parameter where no container `via` is given.
-syntax::Result<void> error_on_generic_ident(const std::optional<syntax::Ident>& ident, Trait trait);
+syntax::Result<void> error_on_generic_ident(const std::optional<syntax::GenericParam>& param,
+                                            Trait trait);
 
 // The field kinds: `Option<T>` and `Result<T, E>` give their `T`.
 std::optional<syntax::Type> peel_option(const syntax::Type& ty);
@@ -85,8 +89,8 @@ syntax::Result<syntax::TokenStream> impl_struct_by_extracting_each_field(
     const std::optional<syntax::Path>& rejection, const State& state, Trait trait);
 syntax::Result<syntax::TokenStream> impl_struct_by_extracting_all_at_once(
     const syntax::Ident& name, const syntax::Fields& fields, const syntax::Path& via,
-    const std::optional<syntax::Path>& rejection, const std::optional<syntax::Ident>& generic,
-    const State& state, Trait trait);
+    const std::optional<syntax::Path>& rejection,
+    const std::optional<syntax::GenericParam>& generic, const State& state, Trait trait);
 syntax::Result<syntax::TokenStream> impl_enum_by_extracting_all_at_once(
     const syntax::Ident& name, const std::vector<syntax::Variant>& variants,
     const syntax::Path& via, const std::optional<syntax::Path>& rejection, const State& state,

@@ -72,6 +72,11 @@ TokenStream State::bounds() const {
 
 TokenStream State::print() const { return ty_; }
 
+State State::with_parameter(TokenStream param) const {
+  if (kind_ == Kind::Custom) return *this;
+  return {kind_, std::move(param)};
+}
+
 bool path_ident_is_state(const syntax::Path& path) {
   return !path.segments.empty() && path.segments.back().ident.is("State");
 }
@@ -138,9 +143,8 @@ State enum_state(const ContainerAttrs& attrs, const Ident& name) {
 
 // ---- Generics ----
 
-Result<std::optional<Ident>> parse_single_generic_type_on_struct(const syntax::Generics& generics,
-                                                                 const syntax::Fields& fields,
-                                                                 Trait trait) {
+Result<std::optional<syntax::GenericParam>> parse_single_generic_type_on_struct(
+    const syntax::Generics& generics, const syntax::Fields& fields, Trait trait) {
   const std::string derive = "#[derive(" + std::string(display(trait)) + ")] ";
   if (generics.where_clause) {
     return syntax::fail(Error::over(generics.where_clause->range(),
@@ -190,14 +194,14 @@ Result<std::optional<Ident>> parse_single_generic_type_on_struct(const syntax::G
             "only supports generics on tuple structs that have exactly one field of the generic "
             "type"));
   }
-  return param.ident;
+  return param;
 }
 
-Result<void> error_on_generic_ident(const std::optional<Ident>& ident, Trait trait) {
-  if (!ident) return {};
-  return syntax::fail(Error::at(ident->span, "#[derive(" + std::string(display(trait)) +
-                                                 ")] only supports generics when used with "
-                                                 "#[from_request(via)]"));
+Result<void> error_on_generic_ident(const std::optional<syntax::GenericParam>& param, Trait trait) {
+  if (!param) return {};
+  return syntax::fail(Error::at(param->ident.span, "#[derive(" + std::string(display(trait)) +
+                                                       ")] only supports generics when used with "
+                                                       "#[from_request(via)]"));
 }
 
 // ---- Field by field ----

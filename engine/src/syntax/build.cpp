@@ -84,6 +84,45 @@ TokenStream member(const Field& field, std::uint32_t position) {
   return unsuffixed_integer(position, field.tokens.first_span());
 }
 
+TokenStream InputNames::fresh(std::string_view base) const {
+  bool base_taken = false;
+  std::vector<std::uint32_t> suffixes;  // k of every `basek` added
+  const auto see = [&](std::string_view text) {
+    if (!text.starts_with(base)) return;
+    const std::string_view suffix = text.substr(base.size());
+    base_taken = base_taken || suffix.empty();
+    // `S01` is no name the search below writes, nor is one too long to count.
+    if (suffix.empty() || suffix.size() > 9 || (suffix.size() > 1 && suffix[0] == '0')) return;
+    std::uint32_t k = 0;
+    bool digits = true;
+    for (const char c : suffix) {
+      digits = digits && c >= '0' && c <= '9';
+      k = k * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (digits) suffixes.push_back(k);
+  };
+  for (const std::string_view text : idents_) see(text);
+  for (const Added& added : ranges_) {
+    for (const Token* t = added.tokens.begin; t != added.tokens.end; ++t) {
+      const bool lifetime = t != added.tokens.begin && (t - 1)->is_punct('\'');
+      if (t->kind != TokenKind::Ident || lifetime) continue;
+      if (added.except.empty() || t->str() != added.except) see(t->str());
+    }
+  }
+  if (!base_taken) return name_token(base, kCallSite);
+  std::uint32_t k = 0;
+  for (;;) {
+    bool used = false;
+    for (const std::uint32_t taken : suffixes) used = used || taken == k;
+    if (!used) break;
+    ++k;
+  }
+  TokenStream out;
+  const std::string_view text = out.own(std::string(base) + std::to_string(k));
+  out.push_back(ident_token({text, false, kCallSite}));
+  return out;
+}
+
 namespace {
 Token punct_token(char c, SpanId span, Spacing spacing, Resolution resolution) {
   static constexpr std::string_view kChars = "=<>!~+-*/%^&|@.,;:#$?'";

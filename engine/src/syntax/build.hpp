@@ -51,6 +51,30 @@ TokenStream member(const Field& field, std::uint32_t position);
 // at the mixed site) between two of them, none after the last.
 TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId span);
 
+// The identifiers of the input that a derive writes into its output, so
+// that the names of the implementation's own type parameters (`S`, `M`,
+// `T`) can be chosen apart from them: a parameter named like the item, a
+// path or a type it writes would capture that name.
+class InputNames {
+ public:
+  // Every identifier of `r` but the names of lifetimes and, when given, the
+  // identifiers with the text `except` (a parameter's own name, which is
+  // written under the chosen name).
+  void add(TokenRange r, std::string_view except = {}) { ranges_.push_back({r, except}); }
+  void add(const Ident& ident) { idents_.push_back(ident.text); }
+  // `base` (static text) when no identifier added has that text, else the first of
+  // `base0`, `base1`, ... that none has; one identifier at the call site.
+  [[nodiscard]] TokenStream fresh(std::string_view base) const;
+
+ private:
+  struct Added {
+    TokenRange tokens;
+    std::string_view except;
+  };
+  std::vector<Added> ranges_;
+  std::vector<std::string_view> idents_;
+};
+
 // An item's generics as an implementation for it needs them:
 //   impl<«params»> Trait for Name<«args»> where «predicates»
 // The parameters keep their bounds and lose their defaults; the arguments

@@ -43,19 +43,29 @@ void display_impl(TokenStream& out, const Token& name, SpanId span, const TokenS
       "}">(out, span, arg<"name">(name), arg<"attrs">(attrs), arg<"body">(body));
 }
 
-void extractor_impl(TokenStream& out, const Token& name, const TokenStream& rejection,
-                    const TokenStream& state, const TokenStream& body) {
+// The name of the state parameter, `S` unless the struct's name or its
+// rejection path would be captured by it.
+TokenStream state_parameter(const Token& name, const std::optional<syntax::Path>& rejection) {
+  syntax::InputNames names;
+  names.add({&name, &name + 1});
+  if (rejection) names.add(rejection->tokens);
+  return names.fresh("S");
+}
+
+void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
+                    const TokenStream& rejection, const TokenStream& state,
+                    const TokenStream& body) {
   quote<
       "#[::norvane::async_trait] "
       "#[automatically_derived] "
-      "impl<S> ::norvane::extract::FromRequestParts<S> for #name "
-      "where S: ::std::marker::Send + ::std::marker::Sync, "
+      "impl<#s> ::norvane::extract::FromRequestParts<#s> for #name "
+      "where #s: ::std::marker::Send + ::std::marker::Sync, "
       "{ "
       "type Rejection = #rejection; "
-      "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &S,) "
+      "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &#s,) "
       "-> ::std::result::Result<Self, Self::Rejection> { #body } "
-      "}">(out, kCallSite, arg<"name">(name), arg<"rejection">(rejection), arg<"state">(state),
-           arg<"body">(body));
+      "}">(out, kCallSite, arg<"s">(s), arg<"name">(name), arg<"rejection">(rejection),
+           arg<"state">(state), arg<"body">(body));
 }
 
 // `Self { «bindings» }`, resolving as the path literal does: a capture that
@@ -81,6 +91,7 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
         span, arg<"capture">(capture)));
   }
   const TokenStream format = syntax::string_literal(format_str_from_path(segments), kCallSite);
+  const TokenStream s = state_parameter(name, rejection);
 
   TokenStream out;
   typed_path_impl(out, name, path);
@@ -90,10 +101,10 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
                    arg<"arguments">(syntax::separated(arguments, ',', span))));
   // The trait is named in full: the user's module need not import it.
   extractor_impl(
-      out, name, rejection_assoc_type(rejection), quoted<"state">(kCallSite),
-      quoted<"<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<S>>"
+      out, name, s, rejection_assoc_type(rejection, s), quoted<"state">(kCallSite),
+      quoted<"<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<#s>>"
              "::from_request_parts(parts, state).await.map(|path| path.0) #map_err">(
-          kCallSite, arg<"map_err">(map_err_rejection(rejection))));
+          kCallSite, arg<"s">(s), arg<"map_err">(map_err_rejection(rejection, s))));
   return out;
 }
 
@@ -101,23 +112,24 @@ bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::
 
 }  // namespace expand_detail
 
-TokenStream path_rejection() {
+TokenStream path_rejection(const TokenStream& s) {
   return quoted<
-      "<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<S>>"
-      "::Rejection">(kCallSite);
+      "<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<#s>>"
+      "::Rejection">(kCallSite, arg<"s">(s));
 }
 
-TokenStream rejection_assoc_type(const std::optional<syntax::Path>& rejection) {
-  return rejection ? syntax::tokens_of(*rejection) : path_rejection();
+TokenStream rejection_assoc_type(const std::optional<syntax::Path>& rejection,
+                                 const TokenStream& s) {
+  return rejection ? syntax::tokens_of(*rejection) : path_rejection(s);
 }
 
-TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection) {
+TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection, const TokenStream& s) {
   if (!rejection) return {};
   return quoted<
       ".map_err(|rejection| { "
       "<#rejection as ::std::convert::From<#path_rejection>>::from(rejection) "
       "})">(kCallSite, arg<"rejection">(rejection->tokens),
-            arg<"path_rejection">(path_rejection()));
+            arg<"path_rejection">(path_rejection(s)));
 }
 
 Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& path,
@@ -193,7 +205,8 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
                 kCallSite, arg<"rejection">(rejection->tokens))
           : quoted<"::std::result::Result::Err(::norvane::http::StatusCode::NOT_FOUND)">(kCallSite);
   expand_detail::extractor_impl(
-      out, ident, rejection_type, quoted<"_state">(kCallSite),
+      out, ident, expand_detail::state_parameter(ident, rejection), rejection_type,
+      quoted<"_state">(kCallSite),
       quoted<"if parts.uri.path() == <Self as ::norvane_extra::routing::TypedPath>::PATH "
              "{ ::std::result::Result::Ok(Self) } else { #reject }">(kCallSite,
                                                                      arg<"reject">(reject)));

@@ -70,11 +70,14 @@ syntax::Result<syntax::TokenStream> expand_unit_fields(
     const syntax::Ident& name, const syntax::Token& path,
     const std::optional<syntax::Path>& rejection);
 
-// The rejection of the framework's path extractor for the struct.
-syntax::TokenStream path_rejection();
+// The rejection of the framework's path extractor for the struct, under
+// the state parameter `s`.
+syntax::TokenStream path_rejection(const syntax::TokenStream& s);
 // The extractor's `Rejection`: the custom one, else the path extractor's.
-syntax::TokenStream rejection_assoc_type(const std::optional<syntax::Path>& rejection);
+syntax::TokenStream rejection_assoc_type(const std::optional<syntax::Path>& rejection,
+                                         const syntax::TokenStream& s);
 // With a custom rejection, the `.map_err(...)` that converts into it.
-syntax::TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection);
+syntax::TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection,
+                                      const syntax::TokenStream& s);
 
 }  // namespace norvane::typed_path
