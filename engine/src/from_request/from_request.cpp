@@ -104,7 +104,7 @@ InputNames written_names(const Ident& name, const syntax::Path* via,
   names.add(name);
   if (via != nullptr) names.add(via->tokens);
   if (rejection) names.add(rejection->tokens);
-  names.add(syntax::range_of(custom));
+  if (!custom.empty()) names.add(syntax::range_of(custom));
   return names;
 }
 
