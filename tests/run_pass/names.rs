@@ -157,13 +157,18 @@ mod parameter_names {
         #[derive(TypedPath, Debug, PartialEq)]
         #[typed_path("/s")]
         pub struct Path;
+    }
 
-        // The extractor named `S`, through a field's `via`.
-        pub use norvane::extract::Extension as S0;
+    /// A field's `via` through a module named `S`.
+    pub mod field_via {
+        #[allow(non_snake_case)]
+        pub mod S {
+            pub use norvane::extract::Extension;
+        }
 
-        #[derive(FromRequestParts, Debug, PartialEq)]
+        #[derive(norvane_macros::FromRequestParts, Debug, PartialEq)]
         pub struct Marked {
-            #[from_request(via(S0))]
+            #[from_request(via(S::Extension))]
             pub mark: u8,
         }
     }
@@ -234,8 +239,8 @@ fn items_named_like_the_implementations_parameters() {
     let head = |target| request(target, b"").into_parts().0;
     let parts = |target| norvane::rt::block_on(state::S::from_request_parts(&mut head(target), &()));
     assert_eq!(parts("/"), Ok(state::S { method: Method::Get }));
-    let marked = norvane::rt::block_on(state::Marked::from_request_parts(&mut head("/"), &()));
-    assert_eq!(marked, Ok(state::Marked { mark: 7 }));
+    let marked = norvane::rt::block_on(field_via::Marked::from_request_parts(&mut head("/"), &()));
+    assert_eq!(marked, Ok(field_via::Marked { mark: 7 }));
     assert!(norvane::rt::block_on(state::E::from_request(request("/", b""), &())).is_ok());
     assert_eq!(extract::<state::Path>("/s"), Ok(state::Path));
 
