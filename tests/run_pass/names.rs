@@ -134,6 +134,7 @@ mod parameter_names {
     use norvane::http::Method;
     use norvane_macros::{FromRequest, FromRequestParts, TypedPath};
 
+    /// A struct, an enum and a typed path named `S`.
     pub mod state {
         use super::*;
 
@@ -142,21 +143,29 @@ mod parameter_names {
             pub method: Method,
         }
 
-        #[derive(FromRequest, Debug, PartialEq)]
-        #[from_request(via(Form))]
-        pub enum E {
-            Any,
-        }
+        pub mod in_enum {
+            use super::*;
 
-        impl ::norvane::extract::FromParams for E {
-            fn from_params(_: &::norvane::extract::Params) -> Result<Self, ::norvane::extract::ParamsError> {
-                Ok(E::Any)
+            #[derive(FromRequest, Debug, PartialEq)]
+            #[from_request(via(Form))]
+            pub enum S {
+                Any,
+            }
+
+            impl ::norvane::extract::FromParams for S {
+                fn from_params(_: &::norvane::extract::Params) -> Result<Self, ::norvane::extract::ParamsError> {
+                    Ok(S::Any)
+                }
             }
         }
 
-        #[derive(TypedPath, Debug, PartialEq)]
-        #[typed_path("/s")]
-        pub struct Path;
+        pub mod in_path {
+            use super::*;
+
+            #[derive(TypedPath, Debug, PartialEq)]
+            #[typed_path("/s")]
+            pub struct S;
+        }
     }
 
     /// A field's `via` through a module named `S`.
@@ -241,8 +250,9 @@ fn items_named_like_the_implementations_parameters() {
     assert_eq!(parts("/"), Ok(state::S { method: Method::Get }));
     let marked = norvane::rt::block_on(field_via::Marked::from_request_parts(&mut head("/"), &()));
     assert_eq!(marked, Ok(field_via::Marked { mark: 7 }));
-    assert!(norvane::rt::block_on(state::E::from_request(request("/", b""), &())).is_ok());
-    assert_eq!(extract::<state::Path>("/s"), Ok(state::Path));
+    let any = norvane::rt::block_on(state::in_enum::S::from_request(request("/", b""), &()));
+    assert!(matches!(any, Ok(state::in_enum::S::Any)));
+    assert_eq!(extract::<state::in_path::S>("/s"), Ok(state::in_path::S));
 
     let mark = norvane::rt::block_on(rejection::Mark::from_request_parts(&mut head("/"), &()));
     assert!(matches!(mark, Err(rejection::S(ref message)) if message.contains("Mark")), "{mark:?}");
