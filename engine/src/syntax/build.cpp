@@ -119,7 +119,9 @@ TokenStream InputNames::fresh(std::string_view base) const {
   }
   TokenStream out;
   const std::string_view text = out.own(std::string(base) + std::to_string(k));
-  out.push_back(ident_token({text, false, kCallSite}));
+  Token t = ident_token({text, false, kCallSite});
+  t.resolution = Resolution::MixedSite;
+  out.push_back(t);
   return out;
 }
 

@@ -63,7 +63,8 @@ class InputNames {
   void add(TokenRange r, std::string_view except = {}) { ranges_.push_back({r, except}); }
   void add(const Ident& ident) { idents_.push_back(ident.text); }
   // `base` (static text) when no identifier added has that text, else the first of
-  // `base0`, `base1`, ... that none has; one identifier at the call site.
+  // `base0`, `base1`, ... that none has; one identifier at the call site,
+  // resolving at the mixed site as every name the engine writes.
   [[nodiscard]] TokenStream fresh(std::string_view base) const;
 
  private:
