@@ -94,7 +94,10 @@ fn main() {
     let level = compile::probe_level(&plan, &out_dir);
     let units = compile::plan_units(&src_root, &out_dir, &sources, plan.object_extension);
     compile::compile_all(&plan, level, &out_dir, &units, jobs.min(units.len()));
-    let objects: Vec<OsString> = units.into_iter().map(|u| u.object).collect();
+    let mut objects: Vec<OsString> = Vec::new();
+    for unit in units {
+        objects.push(unit.object);
+    }
     link::archive(&plan, &out_dir, &objects);
     link::link(&plan, &out_dir);
 }

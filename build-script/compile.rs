@@ -97,8 +97,26 @@ pub fn plan_units(src_root: &Path, out_dir: &Path, sources: &[PathBuf], object_e
     units
 }
 
-fn words<'a>(words: impl Iterator<Item = &'a OsString>) -> String {
-    words.map(|w| w.to_string_lossy().into_owned()).collect::<Vec<_>>().join(" ")
+/// Words joined by spaces, for messages.
+fn words(out: &mut String, words: &[OsString]) {
+    for word in words {
+        if !out.is_empty() {
+            out.push(' ');
+        }
+        out.push_str(&word.to_string_lossy());
+    }
+}
+
+/// The compiler's command as `CXX` gave it, for messages.
+fn compiler_words(plan: &Plan) -> String {
+    let compiler = &plan.compiler;
+    let mut out = String::new();
+    if let Some(wrapper) = &compiler.wrapper {
+        words(&mut out, std::slice::from_ref(wrapper));
+    }
+    words(&mut out, std::slice::from_ref(&compiler.program));
+    words(&mut out, &compiler.args);
+    out
 }
 
 /// The first of the plan's language levels that the compiler takes, tried
@@ -124,10 +142,9 @@ pub fn probe_level(plan: &Plan, out_dir: &Path) -> &'static str {
             }
         }
         fail(format_args!(
-            "the C++ compiler {} (from {}) takes none of {}:\n{}\n{NEEDS}",
-            words(std::iter::once(&plan.compiler.program).chain(&plan.compiler.args)),
+            "the C++ compiler {} (from {}) takes no language level we can use:\n{}\n{NEEDS}",
+            compiler_words(plan),
             plan.compiler.origin,
-            plan.levels.join(", "),
             refusals.trim_end()
         ))
     };
@@ -254,12 +271,13 @@ pub fn compile_all(plan: &Plan, level: &str, out_dir: &Path, units: &[Unit], job
             Some(var) => format!("the last {} from {var}", plan.user_flags.len()),
             None => "no CXXFLAGS set".to_owned(),
         };
+        let mut flags = String::from(level);
+        words(&mut flags, &plan.flags);
+        words(&mut flags, &plan.user_flags);
         fail(format_args!(
-            "{report}\ncompiler: {} (from {})\nflags: {level} {} {} ({origin})\n{NEEDS}",
-            words(compiler.wrapper.iter().chain(std::iter::once(&compiler.program)).chain(&compiler.args)),
+            "{report}\ncompiler: {} (from {})\nflags: {flags} ({origin})\n{NEEDS}",
+            compiler_words(plan),
             compiler.origin,
-            words(plan.flags.iter()),
-            words(plan.user_flags.iter()),
         ));
     }
 }

@@ -19,11 +19,12 @@ pub fn archive(plan: &Plan, out_dir: &Path, objects: &[OsString]) {
         Err(e) => fail(format_args!("cannot remove {}: {e}", lib.display())),
     }
     let ar = &plan.archiver;
-    let result = Command::new(&ar.program)
-        .args(plan.archive_args(lib.as_os_str(), objects))
-        .envs(ar.env.iter().copied())
-        .current_dir(out_dir)
-        .output();
+    let mut command = Command::new(&ar.program);
+    command.args(plan.archive_args(lib.as_os_str(), objects)).current_dir(out_dir);
+    for (name, value) in &ar.env {
+        command.env(name, value);
+    }
+    let result = command.output();
     match result {
         Ok(out) if out.status.success() => {}
         Ok(out) => fail(format_args!(

@@ -5,6 +5,7 @@
 //! every target can be checked on any machine.
 
 use std::ffi::{OsStr, OsString};
+use std::path::Path;
 
 /// What the plan is made from. `var` answers the user's variables, already
 /// looked up under their target forms (`CXX_<target>`, `HOST_CXX`, ...): the
@@ -119,9 +120,15 @@ struct Target<'a> {
 impl<'a> Target<'a> {
     fn parse(triple: &'a str, host: &str) -> Target<'a> {
         let arch = triple.split('-').next().unwrap_or(triple);
-        let windows = triple.contains("-windows");
-        let linux = triple.contains("-linux");
-        let env = triple.rsplit('-').next().unwrap_or("");
+        // Matched by whole parts, not by substring search: the build script
+        // compiles unoptimised in every clean build, and stays small.
+        let has = |part: &str| triple.split('-').any(|p| p == part);
+        let windows = has("windows");
+        let linux = has("linux");
+        let mut env = "";
+        for part in triple.split('-') {
+            env = part;
+        }
         let gnu_arch = match arch {
             a if a.starts_with("armv7") || a.starts_with("thumbv7") || a == "armv6" || a == "armv5te" => "arm",
             "riscv64gc" => "riscv64",
@@ -138,13 +145,13 @@ impl<'a> Target<'a> {
         };
         Target {
             arch,
-            apple: triple.contains("-apple-"),
+            apple: has("apple"),
             windows,
             msvc: triple.ends_with("-msvc"),
             linux,
-            bsd: ["-freebsd", "-openbsd", "-netbsd", "-dragonfly"].iter().any(|os| triple.contains(os)),
-            openbsd: triple.contains("-openbsd"),
-            netbsd: triple.contains("-netbsd"),
+            bsd: has("freebsd") || has("openbsd") || has("netbsd") || has("dragonfly"),
+            openbsd: has("openbsd"),
+            netbsd: has("netbsd"),
             cross_prefix,
         }
     }
@@ -161,11 +168,9 @@ impl<'a> Target<'a> {
     }
 }
 
-/// The file name without directory and `.exe`, in lower case.
+/// The file name without directory and extension (`.exe`), in lower case.
 fn stem(program: &OsStr) -> String {
-    let name = program.to_string_lossy();
-    let name = name.rsplit(['/', '\\']).next().unwrap_or(&name).to_ascii_lowercase();
-    name.strip_suffix(".exe").map(str::to_owned).unwrap_or(name)
+    Path::new(program).file_stem().unwrap_or(program).to_string_lossy().to_ascii_lowercase()
 }
 
 /// Whitespace-separated words; a value that is not UTF-8 is one word.
@@ -238,8 +243,12 @@ fn archiver(input: &Inputs<'_>, target: &Target<'_>) -> Archiver {
     Archiver { program, args, origin, style, mode, env }
 }
 
-fn os(values: &[&str]) -> Vec<OsString> {
-    values.iter().map(OsString::from).collect()
+/// Appends words to a command line. (Loops rather than iterator adapters:
+/// the build script compiles unoptimised in every clean build.)
+fn push(list: &mut Vec<OsString>, words: &[&str]) {
+    for word in words {
+        list.push(OsString::from(word));
+    }
 }
 
 fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Option<&str>) -> Vec<OsString> {
@@ -250,8 +259,8 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
             _ => "/O1",
         };
         let runtime = if input.crt_static { "/MT" } else { "/MD" };
-        let mut flags =
-            os(&["/EHsc", runtime, "/nologo", "/utf-8", "/permissive-", "/Zc:__cplusplus", "/DNDEBUG", opt]);
+        let mut flags = Vec::new();
+        push(&mut flags, &["/EHsc", runtime, "/nologo", "/utf-8", "/permissive-", "/Zc:__cplusplus", "/DNDEBUG", opt]);
         for dir in input.include_dirs {
             let mut flag = OsString::from("/I");
             flag.push(dir);
@@ -259,17 +268,15 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
         }
         return flags;
     }
-    let mut flags = os(&[
-        "-fvisibility=hidden",
-        "-fvisibility-inlines-hidden",
-        "-ffunction-sections",
-        "-fdata-sections",
-        "-DNDEBUG",
-    ]);
+    let mut flags = Vec::new();
+    push(
+        &mut flags,
+        &["-fvisibility=hidden", "-fvisibility-inlines-hidden", "-ffunction-sections", "-fdata-sections", "-DNDEBUG"],
+    );
     if !target.windows {
         // The proc-macro is a shared object loaded with dlopen: position
         // independent, and no static TLS.
-        flags.extend(os(&["-fPIC", "-ftls-model=global-dynamic"]));
+        push(&mut flags, &["-fPIC", "-ftls-model=global-dynamic"]);
     }
     flags.push(format!("-O{}", input.opt).into());
     if target.apple {
@@ -277,7 +284,7 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
             "aarch64" => "arm64",
             a => a,
         };
-        flags.extend(os(&["-arch", arch]));
+        push(&mut flags, &["-arch", arch]);
         if let Some((_, version)) = set(input, "MACOSX_DEPLOYMENT_TARGET") {
             let mut flag = OsString::from("-mmacosx-version-min=");
             flag.push(version);
@@ -326,7 +333,8 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
         let mut links = vec![search(format!("lib{name}.a"), true), Link::Lib(format!("static:-bundle={name}"))];
         if name == "c++" {
             // libc++ keeps its ABI layer (exceptions, type infos) apart.
-            links.extend([search("libc++abi.a".into(), true), Link::Lib("static:-bundle=c++abi".into())]);
+            links.push(search("libc++abi.a".into(), true));
+            links.push(Link::Lib("static:-bundle=c++abi".into()));
         }
         links.push(Link::Arg("-Wl,--undefined=__cxa_pure_virtual".into()));
         return links;
@@ -358,7 +366,7 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
     // Compile against the headers of the library that is linked, where the
     // compiler is told so by a flag: Apple's clang, and clang elsewhere when
     // libc++ is asked for.
-    let clang = stem(&compiler.program).contains("clang") || target.apple;
+    let clang = stem(&compiler.program).split('-').any(|w| w.starts_with("clang")) || target.apple;
     let stdlib_flag = match stdlib.as_deref() {
         _ if user_stdlib.is_some() || compiler.style == Style::Msvc => None,
         Some("c++") if clang => Some("-stdlib=libc++"),
@@ -370,10 +378,10 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
     };
     let flags = flags(input, &target, compiler.style, stdlib_flag);
 
-    let mut link = Vec::new();
-    if let Some(name) = stdlib.as_deref() {
-        link.extend(runtime_links(&target, name));
-    }
+    let mut link = match stdlib.as_deref() {
+        Some(name) => runtime_links(&target, name),
+        None => Vec::new(),
+    };
     if target.linux || target.bsd {
         // Symbols of static archives stay inside the proc-macro.
         link.push(Link::Arg("-Wl,--exclude-libs,ALL".into()));
@@ -409,16 +417,21 @@ impl Plan {
     pub fn compile_args(&self, level: &str, source: &OsStr, object: &OsStr) -> Vec<OsString> {
         let mut args = self.compiler.args.clone();
         args.push(level.into());
-        args.extend(self.flags.iter().cloned());
-        args.extend(self.user_flags.iter().cloned());
+        args.extend_from_slice(&self.flags);
+        args.extend_from_slice(&self.user_flags);
         match self.compiler.style {
             Style::Gnu => {
-                args.extend([OsString::from("-c"), source.to_owned(), "-o".into(), object.to_owned()]);
+                args.push("-c".into());
+                args.push(source.to_owned());
+                args.push("-o".into());
+                args.push(object.to_owned());
             }
             Style::Msvc => {
+                args.push("/c".into());
+                args.push(source.to_owned());
                 let mut out = OsString::from("/Fo");
                 out.push(object);
-                args.extend([OsString::from("/c"), source.to_owned(), out]);
+                args.push(out);
             }
         }
         args
@@ -429,10 +442,10 @@ impl Plan {
     pub fn probe_args(&self, level: &str, source: &OsStr) -> Vec<OsString> {
         let mut args = self.compiler.args.clone();
         args.push(level.into());
-        args.extend(self.user_flags.iter().cloned());
+        args.extend_from_slice(&self.user_flags);
         match self.compiler.style {
-            Style::Gnu => args.extend([OsString::from("-fsyntax-only"), "-x".into(), "c++".into()]),
-            Style::Msvc => args.extend([OsString::from("/nologo"), "/Zs".into(), "/TP".into()]),
+            Style::Gnu => push(&mut args, &["-fsyntax-only", "-x", "c++"]),
+            Style::Msvc => push(&mut args, &["/nologo", "/Zs", "/TP"]),
         }
         args.push(source.to_owned());
         args
@@ -443,13 +456,17 @@ impl Plan {
         let mut args = self.archiver.args.clone();
         match self.archiver.style {
             Style::Msvc => {
+                args.push("/nologo".into());
                 let mut out = OsString::from("/OUT:");
                 out.push(library);
-                args.extend([OsString::from("/nologo"), out]);
+                args.push(out);
             }
-            Style::Gnu => args.extend([OsString::from(self.archiver.mode), library.to_owned()]),
+            Style::Gnu => {
+                args.push(self.archiver.mode.into());
+                args.push(library.to_owned());
+            }
         }
-        args.extend(objects.iter().cloned());
+        args.extend_from_slice(objects);
         args
     }
 }
