@@ -4,10 +4,11 @@
 # Builds, from nothing, the proc-macro (with its C++ engine), the stand-in
 # framework, both run-pass crates (mostly derive output) and the service
 # example; moves the target directory aside and does it again into the same
-# path, so that paths embedded in debug info and metadata are the same; then
-# compares every artifact of the two builds. A difference is a leak of
-# something other than the sources into the output (time, randomness,
-# iteration order, addresses).
+# path, so that paths embedded in debug info and metadata are the same, with
+# another job count (as another machine would); then compares every artifact
+# of the two builds. A difference is a leak of something other than the
+# sources into the output (time, randomness, iteration order, addresses,
+# parallelism).
 #
 # Usage: tests/reproducible-build.sh [scratch-dir]   (takes two full builds)
 set -euo pipefail
@@ -21,13 +22,14 @@ rm -rf "$target" "$scratch/first" "$scratch/second"
 build() {
     # Incremental state is per target dir and not an artifact; leave it out.
     export CARGO_TARGET_DIR="$target" CARGO_INCREMENTAL=0
-    cargo build --quiet --manifest-path "$root/Cargo.toml" \
+    cargo build --quiet --jobs "$1" --manifest-path "$root/Cargo.toml" \
         -p norvane-tests-edition2021 -p norvane-tests-edition2024
-    cargo build --quiet --manifest-path "$root/Cargo.toml" -p norvane-macros --example service
+    cargo build --quiet --jobs "$1" --manifest-path "$root/Cargo.toml" -p norvane-macros --example service
 }
 
-build && mv "$target" "$scratch/first"
-build && mv "$target" "$scratch/second"
+jobs=$(nproc)
+build "$jobs" && mv "$target" "$scratch/first"
+build "$((jobs > 2 ? 2 : 1))" && mv "$target" "$scratch/second"
 
 # Everything rustc, the C++ compiler and the linkers wrote, and what build
 # scripts printed; cargo's own bookkeeping (.fingerprint, incremental) is not

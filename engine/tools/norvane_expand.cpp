@@ -17,6 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "derives.hpp"
 #include "frame.hpp"
 #include "tools/items.hpp"
@@ -211,6 +216,13 @@ bool read_all(std::FILE* in, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The bytes as they are, as on every other system and as Rust's tools
+  // write: no CRLF for LF on the way out, nor LF for CRLF on the way in.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   Options options;
   bool only_files = false;
   for (std::string_view arg : std::vector<std::string_view>(argv + 1, argv + argc)) {
