@@ -27,7 +27,7 @@ pub struct Inputs<'a> {
 }
 
 /// The command line styles the engine is compiled with.
-#[derive(Clone, Copy, PartialEq, Eq, Debug)]
+#[derive(Clone, Copy, PartialEq)]
 pub enum Style {
     /// GCC and Clang, MinGW's and Apple's included.
     Gnu,
@@ -58,7 +58,6 @@ pub struct Archiver {
 }
 
 /// One step of linking the engine into the proc-macro.
-#[derive(Clone, PartialEq, Eq, Debug)]
 pub enum Link {
     /// Ask the compiler where this library file is (`-print-file-name`) and
     /// add its directory to the search path; `required`: fail if it is not

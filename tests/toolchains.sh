@@ -101,9 +101,10 @@ cached_twice() {
 
 sccache_check() {
   # A server of its own: its own cache, port and statistics.
-  export SCCACHE_DIR=$scratch/sccache-dir SCCACHE_SERVER_PORT=$((20000 + RANDOM % 20000)) SCCACHE_IDLE_TIMEOUT=0
+  # (The check runs in a subshell of its own: its EXIT is the check's end.)
+  export SCCACHE_DIR=$scratch/sccache-dir SCCACHE_SERVER_PORT=$((20000 + RANDOM % 20000)) SCCACHE_IDLE_TIMEOUT=120
   sccache --start-server >/dev/null
-  trap 'sccache --stop-server >/dev/null 2>&1 || true' RETURN
+  trap 'sccache --stop-server >/dev/null 2>&1 || true' EXIT
   cache_env=(RUSTC_WRAPPER=sccache)
   hits() { sccache --show-stats --stats-format json | sed -n 's/.*"cache_hits":{"counts":{[^}]*"C\/C++":\([0-9]*\).*/\1/p'; }
   cached_twice sccache hits sccache
