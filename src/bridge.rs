@@ -183,14 +183,14 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
 
     let tokens = match status {
         STATUS_OK => {
-            let tokens = decode_or_panic(answer.bytes(), &spans, &literals);
+            let decoded = decode_or_panic(answer.bytes(), &spans, &literals);
             // Looked up at every expansion, so it can be set for one build.
-            if std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
-                eprintln!("{tokens}");
+            if !decoded.refused && std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
+                eprintln!("{}", decoded.tokens);
             }
-            tokens
+            decoded.tokens
         }
-        STATUS_COMPILE_ERROR => decode_or_panic(answer.bytes(), &spans, &literals),
+        STATUS_COMPILE_ERROR => decode_or_panic(answer.bytes(), &spans, &literals).tokens,
         STATUS_INTERNAL_ERROR => internal_error(String::from_utf8_lossy(answer.bytes())),
         other => internal_error(format_args!("the engine answered with unknown status {other}")),
     };
@@ -203,7 +203,7 @@ fn internal_error(message: impl fmt::Display) -> ! {
     panic!("norvane-macros internal error: {message}")
 }
 
-fn decode_or_panic(bytes: &[u8], spans: &[Span], literals: &Literals) -> TokenStream {
+fn decode_or_panic(bytes: &[u8], spans: &[Span], literals: &Literals) -> Decoded {
     decode(bytes, spans, literals).unwrap_or_else(|e| internal_error(format_args!("malformed engine answer: {e}")))
 }
 
@@ -467,13 +467,15 @@ fn is_punct_char(ch: u8) -> bool {
 }
 
 /// The shapes `Ident::new` rejects for sure; the compiler checks the rest.
-fn check_ident(name: &str, raw: bool) -> Result<(), String> {
+/// Whether the name holds a character beyond ASCII, for the compiler to judge.
+fn check_ident(name: &str, raw: bool) -> Result<bool, String> {
     let b = name.as_bytes();
     let mut ok = !b.is_empty() && !matches!(b[0], b'0'..=b'9');
+    let mut non_ascii = false;
     let mut i = 0;
     while ok && i < b.len() {
-        // Non-ASCII bytes are the compiler's to judge.
         ok = matches!(b[i], b'a'..=b'z' | b'A'..=b'Z' | b'0'..=b'9' | b'_' | 0x80..);
+        non_ascii |= b[i] >= 0x80;
         i += 1;
     }
     if !ok {
@@ -482,7 +484,7 @@ fn check_ident(name: &str, raw: bool) -> Result<(), String> {
     if raw && matches!(name, "_" | "crate" | "self" | "super" | "Self") {
         return Err(format!("{name:?} cannot be a raw identifier"));
     }
-    Ok(())
+    Ok(non_ascii)
 }
 
 /// The spans of the answer's trees: a tree located at a span of the table
@@ -519,7 +521,64 @@ impl Resolver {
     }
 }
 
-fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStream, String> {
+/// An identifier whose name is not ASCII, if the compiler's lexer takes the
+/// name for one identifier. Such names follow Unicode's tables, which only the
+/// compiler carries: `Ident::new` asks it, and panics on a refusal. The panic
+/// is caught here, and proc_macro keeps it off standard error during an
+/// expansion.
+fn compiler_ident(name: &str, raw: bool, span: Span) -> Option<Ident> {
+    std::panic::catch_unwind(|| new_ident(name, raw, span)).ok()
+}
+
+fn new_ident(name: &str, raw: bool, span: Span) -> Ident {
+    if raw {
+        Ident::new_raw(name, span)
+    } else {
+        Ident::new(name, span)
+    }
+}
+
+/// The answer when the compiler refuses an identifier of it. The engine
+/// writes no identifier whose name no input token holds but a capture of a
+/// typed path, which it checks as far as ASCII tells; this is its message for
+/// a capture name that is not an identifier, at the capture's span (the path
+/// literal), rendered as the engine renders errors.
+fn refused_capture(name: &str, raw: bool, span: Span) -> TokenStream {
+    let message = format!(
+        "`{}{name}` is not a valid capture name: a capture is named by an identifier",
+        if raw { "r#" } else { "" }
+    );
+    let punct = |ch, spacing| {
+        let mut p = Punct::new(ch, spacing);
+        p.set_span(span);
+        TokenTree::Punct(p)
+    };
+    let mut literal = Literal::string(&message);
+    literal.set_span(span);
+    let mut body = Group::new(Delimiter::Brace, TokenTree::Literal(literal).into());
+    body.set_span(span);
+    [
+        punct(':', Spacing::Joint),
+        punct(':', Spacing::Alone),
+        Ident::new("core", span).into(),
+        punct(':', Spacing::Joint),
+        punct(':', Spacing::Alone),
+        Ident::new("compile_error", span).into(),
+        punct('!', Spacing::Alone),
+        body.into(),
+    ]
+    .into_iter()
+    .collect()
+}
+
+/// A decoded answer. `refused`: an identifier of it is not one, and `tokens`
+/// are the error that says so instead.
+struct Decoded {
+    tokens: TokenStream,
+    refused: bool,
+}
+
+fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<Decoded, String> {
     let mut r = Reader { bytes, pos: 0 };
     let mut resolver = Resolver::default();
     let version = r.u8("version")?;
@@ -549,8 +608,14 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
                 };
                 let span = resolver.span(r.span_at(f + 1, spans)?, resolution);
                 let name = r.text(r.u32_at(f + 5), "identifier")?;
-                check_ident(name, raw).map_err(|e| format!("{e} (byte {at})"))?;
-                let ident = if raw { Ident::new_raw(name, span) } else { Ident::new(name, span) };
+                let non_ascii = check_ident(name, raw).map_err(|e| format!("{e} (byte {at})"))?;
+                let ident = match non_ascii {
+                    false => new_ident(name, raw, span),
+                    true => match compiler_ident(name, raw, span) {
+                        Some(ident) => ident,
+                        None => return Ok(Decoded { tokens: refused_capture(name, raw, span), refused: true }),
+                    },
+                };
                 called!(Ident);
                 called!(TokenOut);
                 trees.push(ident.into());
@@ -630,7 +695,7 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<TokenStre
         return Err(format!("{} group(s) left open at the end", open.len()));
     }
     called!(Collect);
-    Ok(trees.into_iter().collect())
+    Ok(Decoded { tokens: trees.into_iter().collect(), refused: false })
 }
 
 #[cfg(test)]

@@ -115,6 +115,23 @@ TEST(Build, FreshNamesSkipEveryNumberTaken) {
   EXPECT_EQ(to_string(names.fresh("U")), "U0");
 }
 
+TEST(Build, StringLiteralsEscapeWhatRustReadsInThemSpecially) {
+  // The characters that change the direction of text are written as escapes
+  // (rustc refuses them raw in a literal); their neighbours stay as they are.
+  const std::string text =
+      "a\"\\\n\r\t" + std::string(1, '\0') +
+      "\u202a\u202b\u202c\u202d\u202e|\u2066\u2067\u2068\u2069|\u2029\u202f\u2065\u206a\u00e9";
+  const TokenStream lit = string_literal(text, 1);
+  ASSERT_EQ(lit.size(), 1U);
+  EXPECT_EQ(lit[0].str(),
+            "\"a\\\"\\\\\\n\\r\\t\\0"
+            "\\u{202a}\\u{202b}\\u{202c}\\u{202d}\\u{202e}|\\u{2066}\\u{2067}\\u{2068}\\u{2069}|"
+            "\u2029\u202f\u2065\u206a\u00e9\"");
+  auto value = string_literal_value(lit[0]);
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, text);
+}
+
 TEST(Literal, StringValuesResolveEveryEscapeAndTakeRawStringsAsTheyAre) {
   struct Case {
     const char* literal;

@@ -69,21 +69,27 @@ TEST(TypedPath, CapturesBecomeIdentifiersOrFailAtThePathLiteral) {
       {"/plain/text", ""},
       {"/:", "a capture needs a name: `:name` or `*name`"},
       {"/a/*", "a capture needs a name: `:name` or `*name`"},
-      {"/:a-b", "`a-b` is not a valid capture name: a capture is named by an ASCII identifier"},
-      {"/:a.b", "`a.b` is not a valid capture name: a capture is named by an ASCII identifier"},
-      {"/:1a", "`1a` is not a valid capture name: a capture is named by an ASCII identifier"},
-      {"/*:a", "`:a` is not a valid capture name: a capture is named by an ASCII identifier"},
-      {"/:r#", "`r#` is not a valid capture name: a capture is named by an ASCII identifier"},
-      {"/:caf\xc3\xa9",
-       "`caf\xc3\xa9` is not a valid capture name: a capture is named by an ASCII identifier"},
+      {"/:a-b", "`a-b` is not a valid capture name: a capture is named by an identifier"},
+      {"/:a.b", "`a.b` is not a valid capture name: a capture is named by an identifier"},
+      {"/:1a", "`1a` is not a valid capture name: a capture is named by an identifier"},
+      {"/*:a", "`:a` is not a valid capture name: a capture is named by an identifier"},
+      {"/:r#", "`r#` is not a valid capture name: a capture is named by an identifier"},
+      // Beyond ASCII the compiler judges, through the bridge; what ASCII
+      // characters rule out is refused here.
+      {"/:caf\xc3\xa9/:\xe6\x97\xa5\xe6\x9c\xac/:r#\xc3\xa9",
+       "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac r#\xc3\xa9"},
+      {"/:caf\xc3\xa9-x",
+       "`caf\xc3\xa9-x` is not a valid capture name: a capture is named by an identifier"},
+      {"/:9\xc3\xa9",
+       "`9\xc3\xa9` is not a valid capture name: a capture is named by an identifier"},
       {"/:type", "`type` is a keyword: write the capture as `r#type`"},
-      {"/:async", "`async` is a keyword: write the capture as `r#async`"},
+      // Keywords of some editions only are written raw, which every edition reads.
+      {"/:gen/:async/:await/:dyn/:try/:r#gen", "r#gen r#async r#await r#dyn r#try r#gen"},
       {"/:self", "`self` is a keyword that cannot name a capture"},
       {"/:r#Self", "`Self` is a keyword that cannot name a capture"},
       {"/:_", "`_` is a keyword that cannot name a capture"},
       // The first bad name is reported.
-      {"/:ok/:b-c/:type",
-       "`b-c` is not a valid capture name: a capture is named by an ASCII identifier"},
+      {"/:ok/:b-c/:type", "`b-c` is not a valid capture name: a capture is named by an identifier"},
   };
   for (const Case& c : cases) {
     const Source src("\n  \"" + std::string(c.path) + "\"");

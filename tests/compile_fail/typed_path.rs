@@ -45,9 +45,16 @@ pub struct Unit;
 
 #[derive(TypedPath)]
 #[typed_path("/files/:file-name")]
-//~          ^^^^^^^^^^^^^^^^^^^ `file-name` is not a valid capture name: a capture is named by an ASCII identifier
+//~          ^^^^^^^^^^^^^^^^^^^ `file-name` is not a valid capture name: a capture is named by an identifier
 pub struct File {
     file: String,
+}
+
+#[derive(TypedPath)]
+#[typed_path("/crabs/:crab🦀")]
+//~          ^^^^^^^^^^^^^^^ `crab🦀` is not a valid capture name: a capture is named by an identifier
+pub struct Emoji {
+    crab: String,
 }
 
 #[derive(TypedPath)]

@@ -106,6 +106,39 @@ from_params!(BracedTuple(0));
 #[typed_path("/{json}")]
 pub struct BracedUnit;
 
+/// Captures are named by any identifier of the language.
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/u/:café/:日本")]
+pub struct Unicode {
+    pub café: String,
+    pub 日本: u32,
+}
+from_params!(Unicode { café, 日本 });
+
+/// Named by words that some editions reserve: `gen` (2024) and `async`
+/// (2018). Such a field is written raw in every edition; the capture is not.
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/reserved/:gen/:async")]
+pub struct Reserved {
+    pub r#gen: u32,
+    pub r#async: String,
+}
+
+impl norvane::extract::FromParams for Reserved {
+    fn from_params(params: &norvane::extract::Params) -> Result<Self, ParamsError> {
+        Ok(Reserved { r#gen: params.parse("gen")?, r#async: params.parse("async")? })
+    }
+}
+
+/// A character that turns text right to left, written as an escape: rustc
+/// refuses it raw in a literal, so the derive writes it as one too.
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/a\u{202E}b/:id")]
+pub struct RightToLeft {
+    pub id: u32,
+}
+from_params!(RightToLeft { id });
+
 /// The application's own rejection: the path extractor's message, answered
 /// with 404.
 #[derive(Debug, PartialEq)]
@@ -198,6 +231,23 @@ fn a_displayed_value_routes_and_extracts_back_to_itself() {
     assert_eq!(extract::<BracedNamed>(&BracedNamed { id: 4 }.to_string()), Ok(BracedNamed { id: 4 }));
     assert_eq!(extract::<NoCaptures>("/status"), Ok(NoCaptures {}));
     assert_eq!(extract::<Order>("/orders/9?x=1"), Ok(Order { id: 9 }));
+}
+
+#[test]
+fn any_identifier_names_a_capture() {
+    let unicode = Unicode { café: "crème brûlée".into(), 日本: 3 };
+    assert_eq!(unicode.to_string(), "/u/cr%C3%A8me%20br%C3%BBl%C3%A9e/3");
+    assert_eq!(extract::<Unicode>(&unicode.to_string()), Ok(unicode));
+    let reserved = Reserved { r#gen: 2024, r#async: "a/b".into() };
+    assert_eq!(reserved.to_string(), "/reserved/2024/a%2Fb");
+    assert_eq!(extract::<Reserved>(&reserved.to_string()), Ok(reserved));
+}
+
+#[test]
+fn text_that_changes_direction_renders_as_written() {
+    let value = RightToLeft { id: 5 };
+    assert_eq!(value.to_string(), "/a\u{202E}b/5");
+    assert_eq!(extract::<RightToLeft>(&value.to_string()), Ok(value));
 }
 
 #[test]

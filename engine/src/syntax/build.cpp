@@ -47,12 +47,41 @@ TokenStream unsuffixed_integer(std::uint64_t n, SpanId span) {
   return literal(std::to_string(n), span);
 }
 
+namespace {
+// Whether `rest` starts with the UTF-8 form of a character that changes the
+// direction of text (U+202A to U+202E, U+2066 to U+2069): rustc refuses those
+// in a literal by default, wherever the literal came from, so the engine
+// writes them as escapes.
+bool is_text_direction_char(std::string_view rest) {
+  if (rest.size() < 3 || rest[0] != '\xe2') return false;
+  const auto b1 = static_cast<unsigned char>(rest[1]);
+  const auto b2 = static_cast<unsigned char>(rest[2]);
+  return (b1 == 0x80 && b2 >= 0xaa && b2 <= 0xae) || (b1 == 0x81 && b2 >= 0xa6 && b2 <= 0xa9);
+}
+}  // namespace
+
 TokenStream string_literal(std::string_view text, SpanId span) {
   std::string lit;
   lit.reserve(text.size() + 2);
   lit += '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
+      case '\xe2':
+        if (is_text_direction_char(text.substr(i))) {
+          // U+20XX: XX is the middle byte's last two bits and the last byte's six.
+          static constexpr std::string_view kHex = "0123456789abcdef";
+          const unsigned cp = ((static_cast<unsigned char>(text[i + 1]) & 0x3U) << 6U) |
+                              (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
+          lit += "\\u{20";
+          lit += kHex[(cp >> 4U) & 0xFU];
+          lit += kHex[cp & 0xFU];
+          lit += '}';
+          i += 2;
+        } else {
+          lit += c;
+        }
+        break;
       case '"':
         lit += "\\\"";
         break;

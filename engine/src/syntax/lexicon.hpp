@@ -16,14 +16,15 @@ constexpr bool is_punct_char(char c) {
   return false;
 }
 
-// Strict and reserved keywords of the 2018 and later editions, sorted.
-inline constexpr std::array<std::string_view, 52> kKeywords = {
-    "Self",   "_",        "abstract", "as",      "async",    "await", "become", "box",    "break",
-    "const",  "continue", "crate",    "do",      "dyn",      "else",  "enum",   "extern", "false",
-    "final",  "fn",       "for",      "if",      "impl",     "in",    "let",    "loop",   "macro",
-    "match",  "mod",      "move",     "mut",     "override", "priv",  "pub",    "ref",    "return",
-    "self",   "static",   "struct",   "super",   "trait",    "true",  "try",    "type",   "typeof",
-    "unsafe", "unsized",  "use",      "virtual", "where",    "while", "yield",
+// Strict and reserved keywords of the 2018 and later editions (`gen` is
+// reserved from 2024), sorted.
+inline constexpr std::array<std::string_view, 53> kKeywords = {
+    "Self",   "_",        "abstract", "as",     "async",   "await",    "become", "box",    "break",
+    "const",  "continue", "crate",    "do",     "dyn",     "else",     "enum",   "extern", "false",
+    "final",  "fn",       "for",      "gen",    "if",      "impl",     "in",     "let",    "loop",
+    "macro",  "match",    "mod",      "move",   "mut",     "override", "priv",   "pub",    "ref",
+    "return", "self",     "static",   "struct", "super",   "trait",    "true",   "try",    "type",
+    "typeof", "unsafe",   "unsized",  "use",    "virtual", "where",    "while",  "yield",
 };
 
 // Whether `word` is a keyword of the 2018 and later editions.
@@ -42,11 +43,12 @@ constexpr bool is_keyword(std::string_view word) {
   return false;
 }
 
-// The keywords that 2018 added (`async`, `await`, `dyn`, `try`): plain
-// identifiers in a crate of edition 2015. The compiler hands a derive only an
-// item it has parsed for its crate's edition, so in a name these are names.
+// The keywords that 2018 added (`async`, `await`, `dyn`, `try`) and `gen`,
+// which 2024 reserved: plain identifiers in a crate of an earlier edition.
+// The compiler hands a derive only an item it has parsed for its crate's
+// edition, so in a name these are names.
 constexpr bool is_edition_keyword(std::string_view word) {
-  return word == "async" || word == "await" || word == "dyn" || word == "try";
+  return word == "async" || word == "await" || word == "dyn" || word == "try" || word == "gen";
 }
 
 // Whether `word` is a keyword in every edition, and so never a name.

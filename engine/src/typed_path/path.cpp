@@ -19,14 +19,21 @@ namespace path_detail {
 
 constexpr std::string_view kRawPrefix = "r#";
 
-bool is_ascii_identifier(std::string_view s) {
-  const auto start = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+// Whether `s` can be an identifier as far as its ASCII characters tell:
+// letters, digits and `_`, not starting with a digit. Other characters are
+// the compiler's to judge: identifiers follow Unicode's tables, which the
+// engine does not carry, so the bridge asks the compiler about every
+// identifier of the answer whose text is not ASCII and reports a refusal at
+// the identifier, as this file would.
+bool may_be_identifier(std::string_view s) {
+  const auto letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
   };
-  const auto more = [&](char c) { return start(c) || (c >= '0' && c <= '9'); };
-  if (s.empty() || !start(s[0])) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (s.empty() || !letter(s[0])) return false;
   for (const char c : s.substr(1)) {
-    if (!more(c)) return false;
+    if (!letter(c) && !digit(c)) return false;
   }
   return true;
 }
@@ -36,7 +43,9 @@ bool cannot_be_raw(std::string_view s) {
   return s == "_" || s == "crate" || s == "self" || s == "super" || s == "Self";
 }
 
-// The capture's identifier, or the reason its name cannot be one.
+// The capture's identifier, or the reason its name cannot be one. A name
+// that is a keyword only in some editions is written raw, which every
+// edition reads as that name: the engine does not know the crate's edition.
 Result<syntax::Ident> capture_ident(const Segment& capture) {
   std::string_view name = capture.text;
   const bool raw = name.starts_with(kRawPrefix);
@@ -45,12 +54,12 @@ Result<syntax::Ident> capture_ident(const Segment& capture) {
     return syntax::fail(Error::at(capture.span, std::move(message)));
   };
   if (capture.text.empty()) return error("a capture needs a name: `:name` or `*name`");
-  if (!is_ascii_identifier(name)) {
+  if (!may_be_identifier(name)) {
     // Appended, not built with `operator+`: GCC 12 warns falsely about that
     // in optimised builds (-Wrestrict).
     std::string message = "`";
     message += capture.text;
-    message += "` is not a valid capture name: a capture is named by an ASCII identifier";
+    message += "` is not a valid capture name: a capture is named by an identifier";
     return error(std::move(message));
   }
   if (cannot_be_raw(name)) {
@@ -59,6 +68,7 @@ Result<syntax::Ident> capture_ident(const Segment& capture) {
     message += "` is a keyword that cannot name a capture";
     return error(std::move(message));
   }
+  if (syntax::is_edition_keyword(name)) return syntax::Ident{name, true, capture.span};
   if (!raw && syntax::is_keyword(name)) {
     std::string message = "`";
     message += capture.text;

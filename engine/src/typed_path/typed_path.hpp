@@ -45,8 +45,10 @@ struct Segment {
 syntax::Result<std::vector<Segment>> parse_path(const syntax::Token& path);
 
 // One identifier per capture, in template order, at the capture's span; a
-// name written `r#name` is a raw identifier. A name that is not an
-// identifier fails at the capture's span.
+// name written `r#name`, and a name that some edition reserves (`gen`,
+// `async`, ...), is a raw identifier. A name that is not an identifier fails
+// at the capture's span (the bridge has the compiler judge names that are not
+// ASCII).
 syntax::Result<std::vector<syntax::TokenStream>> captures_from_path(
     const std::vector<Segment>& segments);
 
