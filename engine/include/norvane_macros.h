@@ -36,7 +36,10 @@
  *   - the grammar nests at most NVM_MAX_NESTING_DEPTH levels (a type, a list
  *     of generic arguments or a `for<...>` binder inside another): the token
  *     that would open one more level gets "nesting too deep". Tokens that are
- *     only carried, such as an attribute's arguments, do not count.
+ *     only carried, such as an attribute's arguments, do not count. An input
+ *     that nests deeper than the calling thread's stack is known to take is
+ *     expanded on a thread of the engine's own with a stack sized for the
+ *     limit; where no such thread can be made, it gets "nesting too deep".
  */
 #ifndef NORVANE_MACROS_H
 #define NORVANE_MACROS_H
@@ -51,7 +54,7 @@ extern "C" {
 #define NVM_WIRE_VERSION 2
 
 #define NVM_MAX_GROUP_DEPTH 4096
-#define NVM_MAX_NESTING_DEPTH 256
+#define NVM_MAX_NESTING_DEPTH 8192
 
 /* The tag byte of each token tree. */
 #define NVM_TAG_IDENT 0x00

@@ -4,6 +4,7 @@
 
 #include "derives.hpp"
 #include "syntax/build.hpp"
+#include "syntax/deep_stack.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
@@ -47,7 +48,23 @@ std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& typ
 
 Expansion run_derive(Derive derive, syntax::TokenRange input) {
   const DeriveEntry& entry = kDerives.at(static_cast<std::size_t>(derive));
-  return expand_with(input, entry.target, entry.expander);
+  syntax::take_deep_nesting_request();  // what a parse outside a derive left
+  Expansion shallow = expand_with(input, entry.target, entry.expander);
+  if (!syntax::take_deep_nesting_request()) return shallow;
+  // The input nests deeper than this thread's stack is known to take: the
+  // whole derive again, on a stack sized for the grammar's limit. Without
+  // one, the answer stands ("nesting too deep").
+  struct Deep {
+    syntax::TokenRange input;
+    const DeriveEntry& entry;
+    Expansion out;
+  } deep{input, entry, {}};
+  const auto job = [](void* context) {
+    Deep& d = *static_cast<Deep*>(context);
+    d.out = expand_with(d.input, d.entry.target, d.entry.expander);
+  };
+  if (!syntax::run_on_deep_stack(job, &deep)) return shallow;
+  return std::move(deep.out);
 }
 
 }  // namespace norvane

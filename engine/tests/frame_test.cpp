@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support.hpp"
 
@@ -15,6 +17,7 @@ using norvane::syntax::TokenKind;
 using norvane::syntax::TokenStream;
 using norvane::testing::Diag;
 using norvane::testing::expand_source;
+using norvane::testing::repeat;
 
 TEST(Frame, RendersAnErrorAsEightTokenTreesAtItsTwoSpans) {
   TokenStream out;
@@ -61,6 +64,45 @@ TEST(Frame, ParsesEachDeriveAsItsTargetBeforeExpanding) {
     EXPECT_TRUE(x.expansion.failed) << c.input;
     ASSERT_EQ(x.diags().size(), 1U) << c.input;
     EXPECT_EQ(x.diags()[0], c.diag) << c.input;
+  }
+}
+
+// Past the levels that any thread's stack takes, a derive runs again on a
+// stack of its own, up to the grammar's limit.
+TEST(Frame, ExpandsTypesNestedUpToTheLimitsOnAStackOfItsOwn) {
+  const std::vector<std::string> fine = {
+      repeat("Option<", 300) + "u8" + repeat(">", 300),
+      // With the struct's braces, as many groups as the input may nest.
+      repeat("(", 4095) + "u8" + repeat(")", 4095),
+      // Two levels each, and one for the `u8`: the grammar's last level.
+      repeat("Vec<", 4095) + "u8" + repeat(">", 4095),
+      repeat("&", 8191) + "u8",
+  };
+  for (const std::string& type : fine) {
+    const std::string written = norvane::syntax::to_string(
+        norvane::syntax::range_of(norvane::testing::Source(type).tokens));
+    for (const Derive d : {Derive::FromRef, Derive::FromRequestParts}) {
+      const auto x = expand_source(d, "struct S { a: " + type + " }");
+      EXPECT_FALSE(x.expansion.failed) << type.substr(0, 20) << ": " << x.text().substr(0, 200);
+      // The implementation is for the type as written.
+      if (d == Derive::FromRef) {
+        EXPECT_NE(x.text().find(written), std::string::npos) << type.substr(0, 20);
+      }
+    }
+  }
+
+  // One level more is an error at the token that would open it, however much
+  // deeper the input goes.
+  const std::string col = std::to_string(15 + 4 * 4096);  // the `u8`
+  const auto past =
+      expand_source(Derive::FromRequestParts,
+                    "struct S { a: " + repeat("Vec<", 4096) + "u8" + repeat(">", 4096) + " }");
+  EXPECT_EQ(past.diags(), (std::vector<Diag>{{"nesting too deep", "1:" + col, "1:" + col}}));
+  // Every way the grammar nests, well past the limit, on the deep stack.
+  for (const std::string& type : norvane::testing::nested_types(20000)) {
+    const auto x = expand_source(Derive::TypedPath, "struct S { a: " + type + " }");
+    ASSERT_EQ(x.diags().size(), 1U) << type.substr(0, 20);
+    EXPECT_EQ(x.diags()[0].message, "nesting too deep") << type.substr(0, 20);
   }
 }
 

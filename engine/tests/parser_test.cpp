@@ -962,29 +962,10 @@ TEST(InvisibleGroups, DeeplyNestedAroundAType) {
 // Depth
 
 TEST(Nesting, DeepInputFailsInsteadOfOverflowing) {
-  const std::size_t n = 100000;
-  auto repeat = [](std::string_view s, std::size_t k) {
-    std::string out;
-    out.reserve(s.size() * k);
-    for (std::size_t i = 0; i < k; ++i) out += s;
-    return out;
-  };
-  // for<A: for<A: ... X> X> X
-  const std::string binders = repeat("for<A: ", 1000) + "X" + repeat("> X", 1000);
-  const std::vector<std::string> types = {
-      repeat("(", n) + "u8" + repeat(")", n),
-      repeat("&", n) + "u8",
-      repeat("&&", n) + "u8",
-      repeat("[", n) + "u8" + repeat("]", n),
-      repeat("Vec<", n) + "u8" + repeat(">", n),
-      repeat("A<B: ", n) + "C" + repeat(">", n),
-      repeat("<", n) + "T" + repeat(">::A", n),
-      repeat("fn() -> ", n) + "u8",
-      repeat("*const ", n) + "u8",
-      repeat("Fn(", n) + ")" + repeat(")", n - 1),
-      "dyn " + binders,
-  };
-  for (const std::string& type : types) {
+  using norvane::testing::repeat;
+  // On the caller's stack, the parser stops at the shallow limit; a derive
+  // then runs again on a stack of its own (frame_test.cpp).
+  for (const std::string& type : norvane::testing::nested_types(100000)) {
     const Src s{"struct S { a: " + type + " }"};
     Result<Item> item = parse_struct_item(s.all());
     ASSERT_FALSE(item.has_value()) << type.substr(0, 20);

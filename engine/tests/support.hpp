@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,33 @@ struct Expanded {
     return out;
   }
 };
+
+// `s` `n` times over.
+inline std::string repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A type for each way the grammar nests, `n` deep.
+inline std::vector<std::string> nested_types(std::size_t n) {
+  return {
+      repeat("(", n) + "u8" + repeat(")", n),
+      repeat("&", n) + "u8",
+      repeat("&&", n) + "u8",
+      repeat("[", n) + "u8" + repeat("]", n),
+      repeat("Vec<", n) + "u8" + repeat(">", n),
+      repeat("A<B: ", n) + "C" + repeat(">", n),
+      repeat("<", n) + "T" + repeat(">::A", n),
+      repeat("fn() -> ", n) + "u8",
+      repeat("*const ", n) + "u8",
+      repeat("Fn(", n) + ")" + repeat(")", n - 1),
+      // for<A: for<A: ... X> X> X
+      "dyn " + repeat("for<A: ", n) + "X" + repeat("> X", n),
+      repeat("(@ ", n) + "u8" + repeat(" @)", n),
+  };
+}
 
 // The text may write invisible groups as `(@ ... @)`, as `Source` does.
 inline Expanded expand_source(Derive derive, std::string text) {

@@ -149,10 +149,12 @@ class Parser {
 };
 
 // How deep the grammar nests (NVM_MAX_NESTING_DEPTH of the C header): types,
-// generic argument lists and binders inside one another. Deep enough for any
-// type a person writes, shallow enough for any thread's stack; one level
-// more fails with "nesting too deep" at the token that would open it.
-inline constexpr std::uint32_t kMaxNestingDepth = 256;
+// generic argument lists and binders inside one another. Twice the group
+// limit, so that a type nested as deep as groups may nest fits, by groups or
+// by generic arguments (two levels each); one level more fails with "nesting
+// too deep" at the token that would open it. Past kShallowNestingDepth the
+// parse runs on a stack of its own (deep_stack.hpp).
+inline constexpr std::uint32_t kMaxNestingDepth = 8192;
 
 // How deep groups may nest in a derive's input (NVM_MAX_GROUP_DEPTH of the C
 // header): the opening delimiter of the first group past it is refused with

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "norvane_macros.h"
+#include "syntax/deep_stack.hpp"
 #include "syntax/lexicon.hpp"
 #include "syntax/parse.hpp"
 
@@ -219,7 +220,9 @@ TokenRange Parser::since(Mark m) {
 }
 
 Result<void> Parser::descend() {
-  if (depth_ >= kMaxNestingDepth) return fail(error("nesting too deep"));
+  if (depth_ >= kShallowNestingDepth && !may_nest_past_shallow_limit(depth_)) {
+    return fail(error("nesting too deep"));
+  }
   ++depth_;
   return {};
 }
