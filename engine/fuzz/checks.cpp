@@ -297,6 +297,14 @@ void check_expansions(const TokenStream& input, Groups groups) {
                     direct.tokens.size() == 10,
                 who + "a failure is not exactly one rendered error");
     }
+    const auto raw_direction = raw_text_direction_literal(input, direct.tokens);
+    NVM_CHECK(!raw_direction, who + "a literal holds a text-direction character raw: " +
+                                  raw_direction.value_or(""));
+    if (entry.derive == Derive::TypedPath) {
+      const auto bare = bare_reserved_capture(input, direct.tokens);
+      NVM_CHECK(!bare,
+                who + "a capture named by a reserved word is written bare: " + bare.value_or(""));
+    }
   }
 
   const syntax::Result<syntax::Item> item = syntax::parse_item(range);

@@ -126,6 +126,8 @@ constexpr std::string_view kTemplates[] = {
     "\"/ünï/:çödé\"",
     "\"/:\"",
     "r\"/raw/:x\"",
+    "\"/:gen/:r#async/*try\"",
+    "\"/a\\u{202E}b/:id\"",
 };
 
 constexpr std::string_view kNames[] = {"n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7"};
@@ -284,6 +286,11 @@ class Editor {
     }
   }
 
+  static bool is_one_type(TokenRange r) {
+    norvane::syntax::Parser p(r, norvane::syntax::kCallSite);
+    return p.parse_type().has_value() && p.eof();
+  }
+
   static void attr_sites(const std::vector<Attribute>& attrs, std::vector<TokenRange>& out) {
     for (const Attribute& a : attrs) {
       if (a.meta == Attribute::Meta::NameValue) out.push_back(a.value);
@@ -291,11 +298,13 @@ class Editor {
           !(a.path_is_ident("from_request") || a.path_is_ident("typed_path"))) {
         continue;
       }
-      // `key(value)` entries and a path template.
+      // `key(value)` entries and a path template. A macro hands a value over
+      // as one `$t:ty` or `$p:path`, so only a value that is one type (a path
+      // is one too) can be wrapped: `state(A b)` has no such form.
       for (const Token* t = a.value.begin; t < a.value.end; t = norvane::syntax::skip_tree(t)) {
         if (t->kind == TokenKind::Literal) out.push_back({t, t + 1});
         if (t->kind == TokenKind::Ident && t + 1 < a.value.end && t[1].is_open(Delimiter::Paren) &&
-            t[1].link > 1) {
+            t[1].link > 1 && is_one_type({t + 2, t + 1 + t[1].link})) {
           out.push_back({t + 2, t + 1 + t[1].link});
         }
       }

@@ -1,6 +1,8 @@
 #include "tools/oracles.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 #include "tools/print.hpp"
 
@@ -77,6 +79,14 @@ bool is_rendered_error(const Token* t, const Token* end) {
          t[5].is_ident("compile_error") && t[7].is_open(Delimiter::Brace) && t[7].link == 2;
 }
 
+bool has_text_direction_char(std::string_view text) {
+  for (const std::string_view c :
+       {"\u202a", "\u202b", "\u202c", "\u202d", "\u202e", "\u2066", "\u2067", "\u2068", "\u2069"}) {
+    if (text.find(c) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool looks_like_syntax_error(std::string_view message) {
@@ -147,6 +157,35 @@ std::optional<std::string> check_from_ref_types(const std::vector<WrittenField>&
     if (is_rendered_error(t, end)) t += 10;  // else skipped
   }
   if (t != end) return "output left over: " + syntax::to_string(TokenRange{t, end}).substr(0, 200);
+  return std::nullopt;
+}
+
+std::optional<std::string> raw_text_direction_literal(const syntax::TokenStream& input,
+                                                      const syntax::TokenStream& output) {
+  for (const Token& t : output) {
+    if (t.kind != TokenKind::Literal || !has_text_direction_char(t.str())) continue;
+    const bool handed_back = std::ranges::any_of(input, [&](const Token& in) {
+      return in.kind == TokenKind::Literal && in.span == t.span && in.str() == t.str();
+    });
+    if (!handed_back) return std::string(t.str());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> bare_reserved_capture(const syntax::TokenStream& input,
+                                                 const syntax::TokenStream& output) {
+  for (const Token& t : output) {
+    if (t.kind != TokenKind::Ident || t.raw) continue;
+    const std::string_view text = t.str();
+    if (text != "async" && text != "await" && text != "dyn" && text != "try" && text != "gen") {
+      continue;
+    }
+    if (std::ranges::any_of(input, [&](const Token& in) {
+          return in.kind == TokenKind::Literal && in.span == t.span;
+        })) {
+      return std::string(text);
+    }
+  }
   return std::nullopt;
 }
 

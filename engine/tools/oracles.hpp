@@ -34,4 +34,18 @@ std::optional<std::vector<WrittenField>> written_fields(syntax::TokenRange item)
 std::optional<std::string> check_from_ref_types(const std::vector<WrittenField>& fields,
                                                 const syntax::TokenStream& output);
 
+// A literal of `output` that holds a character which changes the direction of
+// text (U+202A to U+202E, U+2066 to U+2069) as it is, rather than escaped,
+// and is not a literal of `input` handed back unchanged (same text, same
+// span): rustc refuses those by default. Its text, or nullopt.
+std::optional<std::string> raw_text_direction_literal(const syntax::TokenStream& input,
+                                                      const syntax::TokenStream& output);
+
+// An identifier of `#[derive(TypedPath)]`'s answer at the span of a literal of
+// `input` (a capture, named out of the path's text) that is a word only some
+// editions reserve (`async`, `await`, `dyn`, `try`, `gen`) written bare, which
+// those editions cannot read. Its text, or nullopt.
+std::optional<std::string> bare_reserved_capture(const syntax::TokenStream& input,
+                                                 const syntax::TokenStream& output);
+
 }  // namespace norvane
