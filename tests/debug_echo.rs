@@ -47,11 +47,20 @@ fn successful_derives_echo_their_output_only_while_the_variable_is_set() {
 
 #[test]
 fn failing_derives_echo_nothing() {
-    let items = "#[derive(FromRef)] pub struct Generic<T>(T);\n#[derive(FromRef)] pub enum NotAStruct {}";
+    // The last fails only in the bridge: the compiler refuses the capture name.
+    let items = "#[derive(FromRef)] pub struct Generic<T>(T);\n#[derive(FromRef)] pub enum NotAStruct {}\n\
+                 #[derive(norvane_macros::TypedPath)] #[typed_path(\"/:a\u{2028}\")] pub struct Refused { a: u8 }";
     let output = compile("failing", items, true);
     assert!(!output.status.success());
     let stderr = String::from_utf8_lossy(&output.stderr);
+    let mut messages = Vec::new();
     for line in stderr.lines() {
-        assert!(support::parse_diagnostic(line).is_some(), "printed besides diagnostics: {line:?}");
+        let diagnostic = support::parse_diagnostic(line);
+        assert!(diagnostic.is_some(), "printed besides diagnostics: {line:?}");
+        messages.extend(diagnostic.map(|d| d.message));
     }
+    assert!(
+        messages.iter().any(|m| m.contains("is not a valid capture name")),
+        "the refused capture is reported: {messages:?}"
+    );
 }
