@@ -48,12 +48,12 @@ std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& typ
 
 Expansion run_derive(Derive derive, syntax::TokenRange input) {
   const DeriveEntry& entry = kDerives.at(static_cast<std::size_t>(derive));
-  syntax::take_deep_nesting_request();  // what a parse outside a derive left
   Expansion shallow = expand_with(input, entry.target, entry.expander);
   if (!syntax::take_deep_nesting_request()) return shallow;
   // The input nests deeper than this thread's stack is known to take: the
   // whole derive again, on a stack sized for the grammar's limit. Without
-  // one, the answer stands ("nesting too deep").
+  // one, the answer stands ("nesting too deep"). (A wish left by a parse
+  // outside a derive costs this one a second run, to the same answer.)
   struct Deep {
     syntax::TokenRange input;
     const DeriveEntry& entry;
