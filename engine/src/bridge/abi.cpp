@@ -33,8 +33,17 @@ std::uint32_t internal_error(nvm_buffer* out, std::string_view message) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) std::uint32_t nvm_expand(
-    std::uint32_t derive, const std::uint8_t* input, std::size_t input_len, nvm_buffer* out) {
+// The two functions the host calls. The library is built with hidden
+// visibility, so ELF and Mach-O builds mark them visible; a Windows build
+// links the archive statically into the proc-macro, which needs no export.
+#if defined(_WIN32)
+#define NVM_EXPORT
+#else
+#define NVM_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::uint8_t* input,
+                                               std::size_t input_len, nvm_buffer* out) {
   if (out == nullptr) return NVM_STATUS_INTERNAL_ERROR;
   out->data = nullptr;
   out->len = 0;
@@ -62,7 +71,7 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t nvm_expand(
   }
 }
 
-extern "C" __attribute__((visibility("default"))) void nvm_buffer_free(nvm_buffer* buffer) {
+extern "C" NVM_EXPORT void nvm_buffer_free(nvm_buffer* buffer) {
   if (buffer == nullptr) return;
   std::free(buffer->data);  // NOLINT(cppcoreguidelines-no-malloc)
   buffer->data = nullptr;
