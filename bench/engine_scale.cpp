@@ -15,8 +15,8 @@
 namespace {
 
 std::vector<std::uint8_t> wire(const std::string& text) {
-  norvane::syntax::LexedSource src;
-  if (!norvane::syntax::lex(src, text)) return {};
+  norvane::tools::LexedSource src;
+  if (!norvane::tools::lex(src, text)) return {};
   return norvane::bridge::encode(src.tokens, norvane::bridge::GroupSpans::Delimiters);
 }
 

@@ -16,7 +16,7 @@
 
 #include "bridge/codec.hpp"
 #include "derives.hpp"
-#include "frame.hpp"
+#include "driver.hpp"
 #include "norvane_macros.h"
 #include "syntax/parse.hpp"
 #include "tools/lexer.hpp"
@@ -103,12 +103,12 @@ std::string typed_path_item(std::int64_t captures) {
 // One derive's input, lexed and on the wire as the Rust side sends it.
 struct Input {
   Derive derive;
-  norvane::syntax::LexedSource source;
+  norvane::tools::LexedSource source;
   std::vector<std::uint8_t> wire;
   std::int64_t trees = 0;
 
   Input(Derive d, std::string text) : derive(d) {
-    if (!norvane::syntax::lex(source, std::move(text))) throw std::runtime_error("lex error");
+    if (!norvane::tools::lex(source, std::move(text))) throw std::runtime_error("lex error");
     wire = norvane::bridge::encode(source.tokens);
     for (const auto& t : source.tokens) trees += t.kind == TokenKind::Close ? 0 : 1;
   }

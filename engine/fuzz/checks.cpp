@@ -8,9 +8,10 @@
 
 #include "bridge/codec.hpp"
 #include "derives.hpp"
-#include "frame.hpp"
+#include "driver.hpp"
 #include "norvane_macros.h"
 #include "syntax/parse.hpp"
+#include "tools/derive_names.hpp"
 #include "tools/oracles.hpp"
 #include "tools/rendered_errors.hpp"
 
@@ -265,7 +266,7 @@ void check_abi(std::span<const std::uint8_t> bytes) {
     NVM_CHECK(subset(answer.spans, input.spans), "the answer has a span id the input has not");
     auto decoded = bridge::decode(c.answer.data(), c.answer.size());
     NVM_CHECK(decoded.has_value(), "the answer does not decode");
-    const auto errors = rendered_errors(syntax::range_of(*decoded));
+    const auto errors = tools::rendered_errors(syntax::range_of(*decoded));
     if (c.status == NVM_STATUS_COMPILE_ERROR) {
       NVM_CHECK(errors.size() == 1 && decoded->size() == 10,
                 "a compile error is not exactly one rendered error");
@@ -286,22 +287,22 @@ void check_expansions(const TokenStream& input, Groups groups) {
   for (const DeriveEntry& entry : kDerives) {
     const Expansion direct = run_derive(entry.derive, range);
     const Call c = call(static_cast<std::uint32_t>(entry.derive), wire);
-    const std::string who = std::string(entry.name) + ": ";
+    const std::string who = std::string(tools::derive_name(entry.derive)) + ": ";
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");
     NVM_CHECK(c.answer == bridge::encode(direct.tokens),
               who + "the C ABI's answer differs from the direct call's");
     NVM_CHECK(subset(spans_of(direct.tokens), spans), who + "a span the input does not have");
     if (direct.failed) {
-      NVM_CHECK(rendered_errors(syntax::range_of(direct.tokens)).size() == 1 &&
+      NVM_CHECK(tools::rendered_errors(syntax::range_of(direct.tokens)).size() == 1 &&
                     direct.tokens.size() == 10,
                 who + "a failure is not exactly one rendered error");
     }
-    const auto raw_direction = raw_text_direction_literal(input, direct.tokens);
+    const auto raw_direction = tools::raw_text_direction_literal(input, direct.tokens);
     NVM_CHECK(!raw_direction, who + "a literal holds a text-direction character raw: " +
                                   raw_direction.value_or(""));
     if (entry.derive == Derive::TypedPath) {
-      const auto bare = bare_reserved_capture(input, direct.tokens);
+      const auto bare = tools::bare_reserved_capture(input, direct.tokens);
       NVM_CHECK(!bare,
                 who + "a capture named by a reserved word is written bare: " + bare.value_or(""));
     }
@@ -338,8 +339,8 @@ void check_expansions(const TokenStream& input, Groups groups) {
   }
   const Expansion from_ref = run_derive(Derive::FromRef, range);
   if (from_ref.failed) return;  // a group nested past the limit
-  if (const auto fields = written_fields(range)) {
-    const auto problem = check_from_ref_types(*fields, from_ref.tokens);
+  if (const auto fields = tools::written_fields(range)) {
+    const auto problem = tools::check_from_ref_types(*fields, from_ref.tokens);
     NVM_CHECK(!problem, "FromRef: " + problem.value_or(""));
   }
 }
@@ -352,8 +353,8 @@ std::uint32_t syntax_error_derives(const TokenStream& input) {
   std::uint32_t bits = 0;
   for (const DeriveEntry& entry : kDerives) {
     const Expansion e = run_derive(entry.derive, range);
-    for (const syntax::Error& err : rendered_errors(syntax::range_of(e.tokens))) {
-      if (looks_like_syntax_error(err.message) &&
+    for (const syntax::Error& err : tools::rendered_errors(syntax::range_of(e.tokens))) {
+      if (tools::looks_like_syntax_error(err.message) &&
           !(not_struct && err.message == "expected `struct`")) {
         bits |= 1U << static_cast<unsigned>(entry.derive);
       }

@@ -47,9 +47,9 @@ void add_file(const std::filesystem::path& path, std::vector<Bytes>& inputs) {
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   inputs.emplace_back(text.begin(), text.end());
-  norvane::syntax::LexedSource src;
-  if (norvane::syntax::lex(src, std::move(text)) && !src.tokens.empty()) {
-    inputs.push_back(norvane::bridge::encode(norvane::syntax::with_invisible_groups(src.tokens),
+  norvane::tools::LexedSource src;
+  if (norvane::tools::lex(src, std::move(text)) && !src.tokens.empty()) {
+    inputs.push_back(norvane::bridge::encode(norvane::tools::with_invisible_groups(src.tokens),
                                              norvane::bridge::GroupSpans::Delimiters));
   }
 }

@@ -9,10 +9,10 @@
 #include "tools/token_edit.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  norvane::syntax::LexedSource src;
+  norvane::tools::LexedSource src;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): char may alias the bytes
-  if (!norvane::syntax::lex(src, std::string(reinterpret_cast<const char*>(data), size))) return 0;
-  norvane::fuzz::check_expansions(norvane::syntax::with_invisible_groups(src.tokens),
+  if (!norvane::tools::lex(src, std::string(reinterpret_cast<const char*>(data), size))) return 0;
+  norvane::fuzz::check_expansions(norvane::tools::with_invisible_groups(src.tokens),
                                   norvane::fuzz::Groups::Any);
   return 0;
 }

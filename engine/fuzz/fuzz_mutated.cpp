@@ -139,14 +139,14 @@ struct Table {
 };
 
 Table lex_table(std::span<const std::string_view> texts) {
-  static std::deque<std::unique_ptr<norvane::syntax::LexedSource>> keep;
+  static std::deque<std::unique_ptr<norvane::tools::LexedSource>> keep;
   Table t;
   for (const std::string_view text : texts) {
-    keep.push_back(std::make_unique<norvane::syntax::LexedSource>());
-    if (!norvane::syntax::lex(*keep.back(), std::string(text))) {
+    keep.push_back(std::make_unique<norvane::tools::LexedSource>());
+    if (!norvane::tools::lex(*keep.back(), std::string(text))) {
       broken(__FILE__, __LINE__, "a table entry does not lex");
     }
-    t.entries.push_back(norvane::syntax::with_invisible_groups(keep.back()->tokens));
+    t.entries.push_back(norvane::tools::with_invisible_groups(keep.back()->tokens));
   }
   return t;
 }
@@ -252,7 +252,7 @@ class Editor {
     for (const Token* t = keep.begin; t < keep.end; ++t) out.push_back(*t);
     add_fresh(fresh_after);
     for (const Token* t = end; t < cur_.data() + cur_.size(); ++t) out.push_back(*t);
-    norvane::syntax::relink(out);
+    norvane::tools::relink(out);
     cur_ = std::move(out);
     return true;
   }
@@ -432,7 +432,7 @@ void show(const char* what, const TokenStream& tokens) {
     const bool invisible =
         t.delim == Delimiter::None && (t.kind == TokenKind::Open || t.kind == TokenKind::Close);
     text += invisible ? (t.kind == TokenKind::Open ? "\xc2\xab" : "\xc2\xbb")
-                      : norvane::syntax::to_string(TokenRange{&t, &t + 1});
+                      : norvane::tools::to_string(TokenRange{&t, &t + 1});
     text += ' ';
   }
   std::fprintf(stderr, "%s: %s\n", what, text.c_str());
@@ -444,10 +444,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   std::size_t nul = 0;
   while (nul < size && data[nul] != 0) ++nul;
-  norvane::syntax::LexedSource src;
+  norvane::tools::LexedSource src;
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): char may alias the bytes
-  if (!norvane::syntax::lex(src, std::string(reinterpret_cast<const char*>(data), nul))) return 0;
-  const TokenStream seed = norvane::syntax::with_invisible_groups(src.tokens);
+  if (!norvane::tools::lex(src, std::string(reinterpret_cast<const char*>(data), nul))) return 0;
+  const TokenStream seed = norvane::tools::with_invisible_groups(src.tokens);
   if (!norvane::syntax::parse_item(norvane::syntax::range_of(seed))) {
     norvane::fuzz::check_expansions(seed, norvane::fuzz::Groups::Any);
     return 0;

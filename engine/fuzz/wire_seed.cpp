@@ -22,13 +22,13 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::filesystem::path file(argv[i]);
     std::ifstream in(file, std::ios::binary);
-    norvane::syntax::LexedSource src;
-    if (!in || !norvane::syntax::lex(src, std::string(std::istreambuf_iterator<char>(in), {}))) {
+    norvane::tools::LexedSource src;
+    if (!in || !norvane::tools::lex(src, std::string(std::istreambuf_iterator<char>(in), {}))) {
       std::fprintf(stderr, "%s: cannot read or lex\n", file.c_str());
       status = 1;
       continue;
     }
-    const auto wire = norvane::bridge::encode(norvane::syntax::with_invisible_groups(src.tokens),
+    const auto wire = norvane::bridge::encode(norvane::tools::with_invisible_groups(src.tokens),
                                               norvane::bridge::GroupSpans::Delimiters);
     std::ofstream out(out_dir / (file.stem().string() + ".wire"), std::ios::binary);
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): char may alias the bytes

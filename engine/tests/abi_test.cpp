@@ -19,7 +19,7 @@ struct Answer {
 
 // One derive through the C ABI, with the three spans of each group distinct
 // as the host writes them.
-Answer call(nvm_derive derive, const norvane::syntax::LexedSource& src) {
+Answer call(nvm_derive derive, const norvane::tools::LexedSource& src) {
   const std::vector<std::uint8_t> wire =
       norvane::bridge::encode(src.tokens, norvane::bridge::GroupSpans::Delimiters);
   nvm_buffer out{};
@@ -29,7 +29,7 @@ Answer call(nvm_derive derive, const norvane::syntax::LexedSource& src) {
     auto tokens = norvane::bridge::decode(out.data, out.len);
     EXPECT_TRUE(tokens) << tokens.error();
     if (tokens) {
-      for (const auto& e : norvane::rendered_errors(norvane::syntax::range_of(*tokens)))
+      for (const auto& e : norvane::tools::rendered_errors(norvane::syntax::range_of(*tokens)))
         a.diags.push_back(norvane::testing::located(src, e));
     }
   }

@@ -67,7 +67,7 @@ using Pair = KeyedRecord<false>;
 // Reads the `name` attributes of `#[...] struct S;` written as `attrs`.
 template <class R>
 struct Read {
-  std::unique_ptr<norvane::syntax::LexedSource> src;
+  std::unique_ptr<norvane::tools::LexedSource> src;
   Result<R> record;
 };
 template <class R>
@@ -89,9 +89,9 @@ TEST(AttrParsing, ReadsKeyedEntriesInAnyOrderAndSeparation) {
     auto r = read<Keyed>("x", attrs);
     ASSERT_TRUE(r.record) << attrs << ": " << r.record.error().message;
     ASSERT_TRUE(r.record->via && r.record->state && r.record->rejection) << attrs;
-    EXPECT_EQ(norvane::syntax::to_string(r.record->via->second.tokens), "a::B<C>") << attrs;
-    EXPECT_EQ(norvane::syntax::to_string(r.record->state->second.tokens), "&'static T") << attrs;
-    EXPECT_EQ(norvane::syntax::to_string(ap::second(std::move(r.record->rejection))->tokens), "::R")
+    EXPECT_EQ(norvane::tools::to_string(r.record->via->second.tokens), "a::B<C>") << attrs;
+    EXPECT_EQ(norvane::tools::to_string(r.record->state->second.tokens), "&'static T") << attrs;
+    EXPECT_EQ(norvane::tools::to_string(ap::second(std::move(r.record->rejection))->tokens), "::R")
         << attrs;
   }
 }

@@ -15,6 +15,7 @@ namespace {
 
 using namespace norvane::syntax;
 using norvane::testing::Source;
+using norvane::tools::to_string;
 
 TEST(Build, MemberNamesAFieldByItsNameOrItsPosition) {
   const Source named("struct S { a: A, r#b: B }");

@@ -41,9 +41,9 @@ norvane::syntax::Item parse(const Source& src) {
 std::string describe(const State& s) {
   switch (s.kind()) {
     case State::Kind::Custom:
-      return "Custom(" + norvane::syntax::to_string(s.print()) + ")";
+      return "Custom(" + norvane::tools::to_string(s.print()) + ")";
     case State::Kind::Generic:
-      return "Generic(" + norvane::syntax::to_string(s.print()) + ")";
+      return "Generic(" + norvane::tools::to_string(s.print()) + ")";
     case State::Kind::Ambiguous:
       return "Ambiguous";
   }

@@ -9,8 +9,10 @@
 
 #include "support.hpp"
 
-namespace norvane::syntax {
+namespace norvane::tools {
 namespace {
+
+using namespace norvane::syntax;
 
 using testing::expect_linked;
 using testing::lex_or_die;
@@ -477,4 +479,4 @@ TEST(Lexer, EveryPrefixLexesOrFailsCleanly) {
 }
 
 }  // namespace
-}  // namespace norvane::syntax
+}  // namespace norvane::tools

@@ -8,6 +8,7 @@
 namespace {
 
 using namespace norvane::syntax;
+using norvane::tools::to_string;
 
 TEST(Quote, WritesTemplateTokensAtTheGivenSpanAndArgumentsAtTheirOwn) {
   TokenStream name;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame.hpp"
+#include "driver.hpp"
 #include "tools/lexer.hpp"
 #include "tools/print.hpp"
 #include "tools/rendered_errors.hpp"
@@ -31,7 +31,7 @@ struct Diag {
 };
 
 // "LINE:COL" of a span; "0:0" is the call site.
-inline std::string where(const syntax::LexedSource& src, syntax::SpanId span) {
+inline std::string where(const tools::LexedSource& src, syntax::SpanId span) {
   const auto loc = src.location(span);
   return std::to_string(loc.line) + ":" + std::to_string(loc.column);
 }
@@ -54,9 +54,9 @@ inline void expect_linked(const syntax::TokenStream& ts) {
 }
 
 // Rust text lexed into tokens; the lexing must succeed.
-inline std::unique_ptr<syntax::LexedSource> lex_or_die(std::string text) {
-  auto src = std::make_unique<syntax::LexedSource>();
-  auto r = syntax::lex(*src, std::move(text));
+inline std::unique_ptr<tools::LexedSource> lex_or_die(std::string text) {
+  auto src = std::make_unique<tools::LexedSource>();
+  auto r = tools::lex(*src, std::move(text));
   EXPECT_TRUE(r.has_value()) << src->text << "\n  -> " << (r ? "" : r.error().message);
   expect_linked(src->tokens);
   return src;
@@ -66,11 +66,11 @@ inline std::unique_ptr<syntax::LexedSource> lex_or_die(std::string text) {
 // are written `(@ ... @)`: the parens become Delimiter::None and the `@` marks
 // disappear.
 struct Source {
-  std::unique_ptr<syntax::LexedSource> lexed;
+  std::unique_ptr<tools::LexedSource> lexed;
   syntax::TokenStream tokens;
 
   explicit Source(std::string text)
-      : lexed(lex_or_die(std::move(text))), tokens(syntax::with_invisible_groups(lexed->tokens)) {}
+      : lexed(lex_or_die(std::move(text))), tokens(tools::with_invisible_groups(lexed->tokens)) {}
 
   [[nodiscard]] syntax::TokenRange all() const { return syntax::range_of(tokens); }
   [[nodiscard]] std::string at(syntax::SpanId span) const { return where(*lexed, span); }
@@ -79,7 +79,7 @@ struct Source {
   }
 };
 
-inline Diag located(const syntax::LexedSource& src, const syntax::Error& e) {
+inline Diag located(const tools::LexedSource& src, const syntax::Error& e) {
   return {e.message, where(src, e.first), where(src, e.last)};
 }
 
@@ -87,12 +87,12 @@ inline Diag located(const syntax::LexedSource& src, const syntax::Error& e) {
 struct Expanded {
   Source source;
   Expansion expansion;
-  const syntax::LexedSource* src = source.lexed.get();
+  const tools::LexedSource* src = source.lexed.get();
 
-  [[nodiscard]] std::string text() const { return syntax::to_string(expansion.tokens); }
+  [[nodiscard]] std::string text() const { return tools::to_string(expansion.tokens); }
   [[nodiscard]] std::vector<Diag> diags() const {
     std::vector<Diag> out;
-    for (const auto& e : rendered_errors(syntax::range_of(expansion.tokens)))
+    for (const auto& e : tools::rendered_errors(syntax::range_of(expansion.tokens)))
       out.push_back(located(*src, e));
     return out;
   }

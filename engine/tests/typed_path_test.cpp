@@ -105,7 +105,7 @@ TEST(TypedPath, CapturesBecomeIdentifiersOrFailAtThePathLiteral) {
     for (const auto& ident : *captures) {
       ASSERT_EQ(ident.size(), 1U);
       EXPECT_EQ(src.at(ident[0].span), "2:3") << c.path;
-      printed += (printed.empty() ? "" : " ") + norvane::syntax::to_string(ident);
+      printed += (printed.empty() ? "" : " ") + norvane::tools::to_string(ident);
     }
     EXPECT_EQ(printed, c.result) << c.path;
   }
@@ -182,7 +182,7 @@ TEST(TypedPath, TupleIndicesSitAtTheCallSiteAndUnitStructsWriteTheLiteral) {
   EXPECT_EQ(elsewhere(unit, parts[0], "2:3"), (Strings{"U@3:8"}));
   EXPECT_EQ(elsewhere(unit, parts[1], "2:3"), (Strings{"U@3:8"}));
   EXPECT_EQ(elsewhere(unit, parts[2], "0:0"), (Strings{"U@3:8", "NotHere@2:25", "NotHere@2:25"}));
-  EXPECT_NE(norvane::syntax::to_string(parts[1]).find("write!(f, r\"/health\")"), std::string::npos)
+  EXPECT_NE(norvane::tools::to_string(parts[1]).find("write!(f, r\"/health\")"), std::string::npos)
       << unit.text();
 }
 

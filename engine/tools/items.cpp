@@ -1,8 +1,11 @@
 #include "tools/items.hpp"
 
 #include <cstddef>
+#include <optional>
 
-namespace norvane {
+#include "tools/derive_names.hpp"
+
+namespace norvane::tools {
 namespace {
 
 using syntax::Delimiter;
@@ -31,8 +34,8 @@ bool read_derive_attr(const Token* t, const Token* end, std::vector<DeriveReques
   for (const Token* p = body + 2; p <= list_end; ++p) {
     if (p == list_end || p->is_punct(',')) {
       if (last_ident != nullptr) {
-        if (const DeriveEntry* d = find_derive(last_ident->str()))
-          out.push_back({d, last_ident->span});
+        if (const std::optional<Derive> d = find_derive(last_ident->str()))
+          out.push_back({*d, last_ident->span});
       }
       last_ident = nullptr;
     } else if (p->kind == TokenKind::Ident) {
@@ -125,4 +128,4 @@ std::vector<FoundItem> find_items(const syntax::TokenStream& tokens, MacroBodies
   return found;
 }
 
-}  // namespace norvane
+}  // namespace norvane::tools

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "derives.hpp"
+#include "driver.hpp"
 #include "syntax/token.hpp"
 
-namespace norvane {
+namespace norvane::tools {
 
 // A derive of ours named in a `#[derive(...)]` list.
 struct DeriveRequest {
-  const DeriveEntry* entry;
+  Derive derive;
   syntax::SpanId call_site;  // the derive's name in the attribute
 };
 
@@ -35,4 +35,4 @@ enum class MacroBodies : bool {
 // discriminants is not searched for.
 std::vector<FoundItem> find_items(const syntax::TokenStream& tokens, MacroBodies bodies);
 
-}  // namespace norvane
+}  // namespace norvane::tools

@@ -23,7 +23,9 @@
 #include "syntax/lexicon.hpp"
 #include "syntax/literal.hpp"
 
-namespace norvane::syntax {
+namespace norvane::tools {
+
+using namespace norvane::syntax;
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
@@ -798,4 +800,4 @@ std::expected<void, LexError> lex(LexedSource& out, std::string text) {
   return r;
 }
 
-}  // namespace norvane::syntax
+}  // namespace norvane::tools

@@ -12,7 +12,7 @@
 #include "syntax/error.hpp"
 #include "syntax/token.hpp"
 
-namespace norvane::syntax {
+namespace norvane::tools {
 
 struct SourceLocation {
   std::uint32_t line = 0;    // 1-based; 0 for the call site
@@ -25,14 +25,14 @@ struct SourceLocation {
 struct LexedSource {
   std::string text;
   std::deque<std::string> arena;  // text made by the lexer (doc comment literals)
-  TokenStream tokens;
+  syntax::TokenStream tokens;
   std::vector<SourceLocation> spans;  // indexed by span id; spans[0] is the call site
 
   LexedSource() = default;
   LexedSource(const LexedSource&) = delete;
   LexedSource& operator=(const LexedSource&) = delete;
 
-  [[nodiscard]] SourceLocation location(SpanId id) const {
+  [[nodiscard]] SourceLocation location(syntax::SpanId id) const {
     return id < spans.size() ? spans[id] : SourceLocation{};
   }
 };
@@ -48,4 +48,4 @@ struct LexError {
 // become `#[doc = r"..."]` / `#![doc = r"..."]` attributes as rustc makes them.
 std::expected<void, LexError> lex(LexedSource& out, std::string text);
 
-}  // namespace norvane::syntax
+}  // namespace norvane::tools

@@ -23,8 +23,9 @@
 #include <vector>
 
 #include "derives.hpp"
-#include "frame.hpp"
+#include "driver.hpp"
 #include "syntax/parse.hpp"
+#include "tools/derive_names.hpp"
 #include "tools/items.hpp"
 #include "tools/lexer.hpp"
 #include "tools/oracles.hpp"
@@ -34,8 +35,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using norvane::syntax::LexedSource;
 using norvane::syntax::SpanId;
+using norvane::tools::LexedSource;
 
 struct Tally {
   std::size_t files = 0;
@@ -55,8 +56,8 @@ std::string at(const LexedSource& src, const fs::path& file, SpanId span) {
   return file.string() + ":" + std::to_string(loc.line) + ":" + std::to_string(loc.column);
 }
 
-void check_item(const LexedSource& src, const fs::path& file, const norvane::FoundItem& found,
-                Tally& tally) {
+void check_item(const LexedSource& src, const fs::path& file,
+                const norvane::tools::FoundItem& found, Tally& tally) {
   const norvane::syntax::TokenRange input = norvane::syntax::range_of(found.input);
   const SpanId item_span = input.first_span();
   const auto item = norvane::syntax::parse_item(input);
@@ -71,21 +72,21 @@ void check_item(const LexedSource& src, const fs::path& file, const norvane::Fou
   for (const norvane::DeriveEntry& entry : norvane::kDerives) {
     ++tally.runs;
     const norvane::Expansion e = norvane::run_derive(entry.derive, input);
-    for (const auto& err : norvane::rendered_errors(norvane::syntax::range_of(e.tokens))) {
-      if (!norvane::looks_like_syntax_error(err.message) ||
+    for (const auto& err : norvane::tools::rendered_errors(norvane::syntax::range_of(e.tokens))) {
+      if (!norvane::tools::looks_like_syntax_error(err.message) ||
           (not_struct && err.message == "expected `struct`")) {
         continue;
       }
       ++tally.failures;
-      std::cout << at(src, file, err.first == 0 ? item_span : err.first) << ": " << entry.name
-                << ": " << err.message << "\n";
+      std::cout << at(src, file, err.first == 0 ? item_span : err.first) << ": "
+                << norvane::tools::derive_name(entry.derive) << ": " << err.message << "\n";
     }
     if (entry.derive != norvane::Derive::FromRef || e.failed) continue;
-    const auto fields = norvane::written_fields(input);
+    const auto fields = norvane::tools::written_fields(input);
     if (!fields) continue;
     ++tally.from_ref_items;
     tally.from_ref_fields += fields->size();
-    if (const auto problem = norvane::check_from_ref_types(*fields, e.tokens)) {
+    if (const auto problem = norvane::tools::check_from_ref_types(*fields, e.tokens)) {
       ++tally.failures;
       std::cout << at(src, file, item_span) << ": FromRef: " << *problem << "\n";
     }
@@ -97,19 +98,19 @@ void check_file(const fs::path& file, const std::string& write_dir, Tally& tally
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   LexedSource src;
   ++tally.files;
-  if (auto lexed = norvane::syntax::lex(src, std::move(text)); !lexed) {
+  if (auto lexed = norvane::tools::lex(src, std::move(text)); !lexed) {
     ++tally.unlexed;
     ++tally.failures;
     std::cout << file.string() << ":" << lexed.error().where.line << ":"
               << lexed.error().where.column << ": lexer: " << lexed.error().message << "\n";
     return;
   }
-  for (const norvane::FoundItem& found :
-       norvane::find_items(src.tokens, norvane::MacroBodies::Skip)) {
+  for (const norvane::tools::FoundItem& found :
+       norvane::tools::find_items(src.tokens, norvane::tools::MacroBodies::Skip)) {
     if (!write_dir.empty()) {
       char name[32];
       std::snprintf(name, sizeof name, "%06zu.rs", tally.items);
-      std::ofstream(fs::path(write_dir) / name) << norvane::syntax::to_string(found.input) << "\n";
+      std::ofstream(fs::path(write_dir) / name) << norvane::tools::to_string(found.input) << "\n";
     }
     check_item(src, file, found, tally);
   }

@@ -22,8 +22,8 @@
 #include <io.h>
 #endif
 
-#include "derives.hpp"
-#include "frame.hpp"
+#include "driver.hpp"
+#include "tools/derive_names.hpp"
 #include "tools/items.hpp"
 #include "tools/lexer.hpp"
 #include "tools/print.hpp"
@@ -32,12 +32,12 @@
 namespace {
 
 using norvane::syntax::Delimiter;
-using norvane::syntax::LexedSource;
 using norvane::syntax::SpanId;
 using norvane::syntax::Token;
 using norvane::syntax::TokenKind;
 using norvane::syntax::TokenRange;
 using norvane::syntax::TokenStream;
+using norvane::tools::LexedSource;
 
 struct Outcome {
   bool derive_error = false;
@@ -53,7 +53,7 @@ std::string location(const LexedSource& src, std::string_view file, SpanId span,
 bool report_rendered_errors(const TokenStream& out, const LexedSource& src, std::string_view file,
                             SpanId call_site, std::ostream& code) {
   const std::vector<norvane::syntax::Error> errors =
-      norvane::rendered_errors(norvane::syntax::range_of(out));
+      norvane::tools::rendered_errors(norvane::syntax::range_of(out));
   code.flush();
   for (const auto& e : errors)
     std::cerr << location(src, file, e.first, call_site) << ": error: " << e.message << "\n";
@@ -69,23 +69,23 @@ void print_items(const TokenStream& out, std::ostream& code) {
     if (t->kind != TokenKind::Open) continue;
     t += t->link;
     if (t->delim == Delimiter::Brace) {
-      code << norvane::syntax::to_string(TokenRange{line, t + 1}) << "\n";
+      code << norvane::tools::to_string(TokenRange{line, t + 1}) << "\n";
       line = t + 1;
     }
   }
-  if (line != end || out.empty()) code << norvane::syntax::to_string(TokenRange{line, end}) << "\n";
+  if (line != end || out.empty()) code << norvane::tools::to_string(TokenRange{line, end}) << "\n";
 }
 
 Outcome process_file(const LexedSource& src, std::string_view file, std::ostream& code) {
   Outcome outcome;
-  for (const norvane::FoundItem& item :
-       norvane::find_items(src.tokens, norvane::MacroBodies::Search)) {
-    for (const norvane::DeriveRequest& r : item.derives) {
+  for (const norvane::tools::FoundItem& item :
+       norvane::tools::find_items(src.tokens, norvane::tools::MacroBodies::Search)) {
+    for (const norvane::tools::DeriveRequest& r : item.derives) {
       const norvane::Expansion e =
-          norvane::run_derive(r.entry->derive, norvane::syntax::range_of(item.input));
+          norvane::run_derive(r.derive, norvane::syntax::range_of(item.input));
       const auto where = src.location(r.call_site);
-      code << "// #[derive(" << r.entry->name << ")] at " << file << ":" << where.line << ":"
-           << where.column << "\n";
+      code << "// #[derive(" << norvane::tools::derive_name(r.derive) << ")] at " << file << ":"
+           << where.line << ":" << where.column << "\n";
       if (!e.failed) print_items(e.tokens, code);
       // A failed expansion is a rendered error; both count, whatever the
       // reader of renderings makes of the tokens.
@@ -103,12 +103,13 @@ Outcome process_file(const LexedSource& src, std::string_view file, std::ostream
 constexpr std::string_view kName = "norvane-expand";
 constexpr std::string_view kUsage = "usage: norvane-expand [--format] [FILE]\n";
 
-// The derives' names, from the table the expansion reads.
+// The derives' names, by number.
 std::string derive_names() {
+  const auto& all = norvane::tools::kDeriveNames;
   std::string names;
-  for (std::size_t i = 0; i < norvane::kDerives.size(); ++i) {
-    names += i == 0 ? "" : i + 1 == norvane::kDerives.size() ? " or " : ", ";
-    names += norvane::kDerives[i].name;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == all.size() ? " or " : ", ";
+    names += all[i];
   }
   return names;
 }
@@ -259,7 +260,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   LexedSource src;
-  if (auto lexed = norvane::syntax::lex(src, std::move(text)); !lexed) {
+  if (auto lexed = norvane::tools::lex(src, std::move(text)); !lexed) {
     std::cerr << file << ":" << lexed.error().where.line << ":" << lexed.error().where.column
               << ": error: " << lexed.error().message << "\n";
     return 2;

@@ -6,7 +6,7 @@
 
 #include "tools/print.hpp"
 
-namespace norvane {
+namespace norvane::tools {
 namespace {
 
 using syntax::Delimiter;
@@ -136,7 +136,7 @@ std::optional<std::string> check_from_ref_types(const std::vector<WrittenField>&
   const Token* end = t + output.size();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const TokenRange ty = fields[i].type;
-    const std::string where = "field " + std::to_string(i) + " (" + syntax::to_string(ty) + ")";
+    const std::string where = "field " + std::to_string(i) + " (" + tools::to_string(ty) + ")";
     // `#[allow(...)] impl ... for TYPE { ... }`, the type as written.
     if (t < end && t->is_punct('#')) {
       const Token* p = skip_attributes(t, end, nullptr);
@@ -152,11 +152,11 @@ std::optional<std::string> check_from_ref_types(const std::vector<WrittenField>&
     }
     if (!fields[i].has_from_ref_attr) {
       return where + ": no implementation for the type as written at " +
-             syntax::to_string(TokenRange{t, end}).substr(0, 200);
+             tools::to_string(TokenRange{t, end}).substr(0, 200);
     }
     if (is_rendered_error(t, end)) t += 10;  // else skipped
   }
-  if (t != end) return "output left over: " + syntax::to_string(TokenRange{t, end}).substr(0, 200);
+  if (t != end) return "output left over: " + tools::to_string(TokenRange{t, end}).substr(0, 200);
   return std::nullopt;
 }
 
@@ -189,4 +189,4 @@ std::optional<std::string> bare_reserved_capture(const syntax::TokenStream& inpu
   return std::nullopt;
 }
 
-}  // namespace norvane
+}  // namespace norvane::tools

@@ -9,7 +9,7 @@
 
 #include "syntax/token.hpp"
 
-namespace norvane {
+namespace norvane::tools {
 
 // An error of the shape the parser reports ("expected ...", "unexpected ...",
 // a nesting limit), as opposed to a derive's verdict on what it was given.
@@ -48,4 +48,4 @@ std::optional<std::string> raw_text_direction_literal(const syntax::TokenStream&
 std::optional<std::string> bare_reserved_capture(const syntax::TokenStream& input,
                                                  const syntax::TokenStream& output);
 
-}  // namespace norvane
+}  // namespace norvane::tools

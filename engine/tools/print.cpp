@@ -4,7 +4,9 @@
 
 #include "syntax/lexicon.hpp"
 
-namespace norvane::syntax {
+namespace norvane::tools {
+
+using namespace norvane::syntax;
 namespace {
 
 // A keyword after which a path or a parenthesis starts something new
@@ -113,4 +115,4 @@ std::string to_string(TokenRange tokens) {
   return out;
 }
 
-}  // namespace norvane::syntax
+}  // namespace norvane::tools

@@ -8,9 +8,11 @@
 
 #include "syntax/token.hpp"
 
-namespace norvane::syntax {
+namespace norvane::tools {
 
-std::string to_string(TokenRange tokens);
-inline std::string to_string(const TokenStream& s) { return to_string(range_of(s)); }
+std::string to_string(syntax::TokenRange tokens);
+inline std::string to_string(const syntax::TokenStream& s) {
+  return to_string(syntax::range_of(s));
+}
 
-}  // namespace norvane::syntax
+}  // namespace norvane::tools

@@ -6,7 +6,7 @@
 
 #include "syntax/literal.hpp"
 
-namespace norvane {
+namespace norvane::tools {
 
 std::vector<syntax::Error> rendered_errors(syntax::TokenRange tokens) {
   static constexpr std::array<std::string_view, 7> kPath = {
@@ -29,4 +29,4 @@ std::vector<syntax::Error> rendered_errors(syntax::TokenRange tokens) {
   return errors;
 }
 
-}  // namespace norvane
+}  // namespace norvane::tools

@@ -7,9 +7,9 @@
 #include "syntax/error.hpp"
 #include "syntax/token.hpp"
 
-namespace norvane {
+namespace norvane::tools {
 
 // The errors rendered in a stream, in order: the inverse of `render_error`.
 std::vector<syntax::Error> rendered_errors(syntax::TokenRange tokens);
 
-}  // namespace norvane
+}  // namespace norvane::tools

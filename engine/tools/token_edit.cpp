@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace norvane::syntax {
+namespace norvane::tools {
+
+using namespace norvane::syntax;
 
 void relink(TokenStream& tokens) {
   std::vector<std::size_t> open;
@@ -45,4 +47,4 @@ TokenStream with_invisible_groups(const TokenStream& tokens) {
   return out;
 }
 
-}  // namespace norvane::syntax
+}  // namespace norvane::tools

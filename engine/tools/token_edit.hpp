@@ -4,15 +4,15 @@
 
 #include "syntax/token.hpp"
 
-namespace norvane::syntax {
+namespace norvane::tools {
 
 // Works out the links between the delimiters of every group again, after
 // tokens were inserted or removed. The delimiters must balance.
-void relink(TokenStream& tokens);
+void relink(syntax::TokenStream& tokens);
 
 // Invisible groups written `(@ ... @)` in Rust text, as a declarative macro's
 // `$t:ty` leaves them: a parenthesis group whose first and last tokens are
 // `@` loses both marks and becomes Delimiter::None. Other groups stay.
-TokenStream with_invisible_groups(const TokenStream& tokens);
+syntax::TokenStream with_invisible_groups(const syntax::TokenStream& tokens);
 
-}  // namespace norvane::syntax
+}  // namespace norvane::tools

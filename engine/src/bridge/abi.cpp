@@ -8,8 +8,7 @@
 #include <string_view>
 
 #include "bridge/codec.hpp"
-#include "derives.hpp"
-#include "frame.hpp"
+#include "driver.hpp"
 #include "norvane_macros.h"
 
 namespace {
@@ -48,7 +47,7 @@ extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::
   out->data = nullptr;
   out->len = 0;
   try {
-    if (derive >= norvane::kDerives.size()) return internal_error(out, "unknown derive");
+    if (!norvane::is_derive(derive)) return internal_error(out, "unknown derive");
     if (input == nullptr && input_len != 0) return internal_error(out, "null input buffer");
     auto tokens = norvane::bridge::decode(input, input_len);
     if (!tokens) return internal_error(out, "malformed token buffer: " + tokens.error());

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "frame.hpp"
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
@@ -55,7 +54,7 @@ TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
   TokenStream out;
   Result<FieldAttrs> attrs = attr_parsing::parse_attrs<FieldAttrs>("from_ref", field.attrs);
   if (!attrs) {
-    render_error(out, attrs.error());
+    syntax::render_error(out, attrs.error());
     return out;
   }
   if (attrs->skip) return out;

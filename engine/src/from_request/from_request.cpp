@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "frame.hpp"
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
@@ -369,9 +368,9 @@ Result<TokenStream> expand_struct(const syntax::Item& item, Trait trait) {
                                                 rejection, *generic, state, trait);
   }
   if (out && state.kind() == State::Kind::Ambiguous) {
-    render_error(*out, Error::at(kCallSite,
-                                 "can't infer state type, please add "
-                                 "`#[from_request(state(MyStateType))]` attribute"));
+    syntax::render_error(*out, Error::at(kCallSite,
+                                         "can't infer state type, please add "
+                                         "`#[from_request(state(MyStateType))]` attribute"));
   }
   return out;
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "frame.hpp"
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
 
@@ -39,6 +38,17 @@ bool written_alike(TokenRange a, TokenRange b) {
     y = skip(y + 1, b.end);
   }
   return x == a.end && y == b.end;
+}
+
+// The `T` of every type written `State<T>` (the last path segment `State`
+// with exactly one argument, a type), in order; every other type gives
+// nothing.
+std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& types) {
+  std::vector<syntax::Type> out;
+  for (const syntax::Type& ty : types) {
+    if (auto inner = syntax::first_type_argument(ty, "State", 1)) out.push_back(*inner);
+  }
+  return out;
 }
 
 }  // namespace

@@ -32,4 +32,8 @@ using Result = std::expected<T, Error>;
 // The failure branch of a Result, for `return fail(...)`.
 inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e)); }
 
+// Appends `::core::compile_error! { "message" }`: the path and the `!` at the
+// error's first span, the brace group and the literal at its last span.
+void render_error(TokenStream& out, const Error& error);
+
 }  // namespace norvane::syntax

@@ -1,8 +1,8 @@
-// The expansion frame: from a derive's input tokens to its output tokens.
+// The driver: from a derive's input tokens to its output tokens. It alone
+// reads the table of derives; nothing below it includes this header.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "norvane_macros.h"
 #include "syntax/ast.hpp"
@@ -29,6 +29,9 @@ struct Expansion {
   bool failed = false;  // the tokens are a rendered compile error
 };
 
+// Whether the C ABI's `number` names a derive of the table.
+bool is_derive(std::uint32_t number);
+
 // Parses the whole input as `target`, runs the expander on success and
 // finishes with `expand`.
 Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander expander);
@@ -38,14 +41,5 @@ Expansion expand(syntax::Result<syntax::TokenStream> result);
 
 // One derive of the table in derives.hpp, end to end.
 Expansion run_derive(Derive derive, syntax::TokenRange input);
-
-// Appends `::core::compile_error! { "message" }`: the path and the `!` at the
-// error's first span, the brace group and the literal at its last span.
-void render_error(syntax::TokenStream& out, const syntax::Error& error);
-
-// The `T` of every type written `State<T>` (the last path segment `State`
-// with exactly one argument, a type), in order; every other type gives
-// nothing. The request-extractor derives find their state type so.
-std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& types);
 
 }  // namespace norvane

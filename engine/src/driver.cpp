@@ -1,31 +1,22 @@
-#include "frame.hpp"
+#include "driver.hpp"
 
 #include <utility>
 
 #include "derives.hpp"
-#include "syntax/build.hpp"
 #include "syntax/deep_stack.hpp"
 #include "syntax/parse.hpp"
-#include "syntax/quote.hpp"
 
 namespace norvane {
 
-using syntax::Error;
 using syntax::Result;
 using syntax::TokenStream;
 
-void render_error(TokenStream& out, const Error& error) {
-  const TokenStream message = syntax::string_literal(error.message, error.last);
-  syntax::quote<"::core::compile_error!">(out, error.first);
-  TokenStream group;
-  syntax::quote<"{ #message }">(group, error.last, syntax::arg<"message">(message));
-  out.append(group);
-}
+bool is_derive(std::uint32_t number) { return number < kDerives.size(); }
 
 Expansion expand(Result<TokenStream> result) {
   if (!result) {
     Expansion e{.tokens = {}, .failed = true};
-    render_error(e.tokens, result.error());
+    syntax::render_error(e.tokens, result.error());
     return e;
   }
   return {.tokens = std::move(*result), .failed = false};
@@ -36,14 +27,6 @@ Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander exp
                                                                 : syntax::parse_item(input);
   if (!item) return expand(syntax::fail(std::move(item.error())));
   return expand(expander(std::move(*item)));
-}
-
-std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& types) {
-  std::vector<syntax::Type> out;
-  for (const syntax::Type& ty : types) {
-    if (auto inner = syntax::first_type_argument(ty, "State", 1)) out.push_back(*inner);
-  }
-  return out;
 }
 
 Expansion run_derive(Derive derive, syntax::TokenRange input) {

@@ -1,4 +1,4 @@
-#include "frame.hpp"
+#include "driver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@ using norvane::testing::Diag;
 using norvane::testing::expand_source;
 using norvane::testing::repeat;
 
-TEST(Frame, RendersAnErrorAsEightTokenTreesAtItsTwoSpans) {
+TEST(Error, RendersAnErrorAsEightTokenTreesAtItsTwoSpans) {
   TokenStream out;
-  norvane::render_error(out, {"say \"no\"", 4, 9});
+  norvane::syntax::render_error(out, {"say \"no\"", 4, 9});
   // `:` `:` `core` `:` `:` `compile_error` `!` `{` literal `}`
   ASSERT_EQ(out.size(), 10U);
   const char* texts[] = {":", ":", "core", ":", ":", "compile_error", "!"};
@@ -41,12 +41,12 @@ TEST(Frame, RendersAnErrorAsEightTokenTreesAtItsTwoSpans) {
   EXPECT_EQ(out[8].str(), R"("say \"no\"")");
   EXPECT_EQ(out[8].span, 9U);
   EXPECT_EQ(out[9].kind, TokenKind::Close);
-  const auto back = norvane::rendered_errors(norvane::syntax::range_of(out));
+  const auto back = norvane::tools::rendered_errors(norvane::syntax::range_of(out));
   ASSERT_EQ(back.size(), 1U);
   EXPECT_EQ(back[0], (norvane::syntax::Error{"say \"no\"", 4, 9}));
 }
 
-TEST(Frame, ParsesEachDeriveAsItsTargetBeforeExpanding) {
+TEST(Driver, ParsesEachDeriveAsItsTargetBeforeExpanding) {
   struct Case {
     Derive derive;
     const char* input;
@@ -69,7 +69,7 @@ TEST(Frame, ParsesEachDeriveAsItsTargetBeforeExpanding) {
 
 // Past the levels that any thread's stack takes, a derive runs again on a
 // stack of its own, up to the grammar's limit.
-TEST(Frame, ExpandsTypesNestedUpToTheLimitsOnAStackOfItsOwn) {
+TEST(Driver, ExpandsTypesNestedUpToTheLimitsOnAStackOfItsOwn) {
   const std::vector<std::string> fine = {
       repeat("Option<", 300) + "u8" + repeat(">", 300),
       // With the struct's braces, as many groups as the input may nest.
@@ -79,8 +79,8 @@ TEST(Frame, ExpandsTypesNestedUpToTheLimitsOnAStackOfItsOwn) {
       repeat("&", 8191) + "u8",
   };
   for (const std::string& type : fine) {
-    const std::string written = norvane::syntax::to_string(
-        norvane::syntax::range_of(norvane::testing::Source(type).tokens));
+    const std::string written =
+        norvane::tools::to_string(norvane::syntax::range_of(norvane::testing::Source(type).tokens));
     for (const Derive d : {Derive::FromRef, Derive::FromRequestParts}) {
       const auto x = expand_source(d, "struct S { a: " + type + " }");
       EXPECT_FALSE(x.expansion.failed) << type.substr(0, 20) << ": " << x.text().substr(0, 200);
