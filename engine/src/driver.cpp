@@ -26,7 +26,7 @@ Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander exp
   Result<syntax::Item> item = target == ParseTarget::StructItem ? syntax::parse_struct_item(input)
                                                                 : syntax::parse_item(input);
   if (!item) return expand(syntax::fail(std::move(item.error())));
-  return expand(expander(std::move(*item)));
+  return expand(expander(*item));
 }
 
 Expansion run_derive(Derive derive, syntax::TokenRange input) {

@@ -22,7 +22,7 @@ enum class Derive : std::uint8_t {
 // What a derive's input is parsed as.
 enum class ParseTarget : std::uint8_t { AnyItem, StructItem };
 
-using Expander = syntax::Result<syntax::TokenStream> (*)(syntax::Item);
+using Expander = syntax::Result<syntax::TokenStream> (*)(const syntax::Item&);
 
 struct Expansion {
   syntax::TokenStream tokens;

@@ -1,4 +1,4 @@
-#include "typed_path/typed_path.hpp"
+#include "typed_path/internals.hpp"
 
 #include <gtest/gtest.h>
 

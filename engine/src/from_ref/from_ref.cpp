@@ -1,4 +1,4 @@
-#include "from_ref/from_ref.hpp"
+#include "from_ref/internals.hpp"
 
 #include <string>
 
@@ -35,8 +35,7 @@ Result<FieldAttrs> FieldAttrs::combine(FieldAttrs merged, FieldAttrs next) {
   return merged;
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): an expander takes the item over
-Result<TokenStream> expand(syntax::Item item) {
+Result<TokenStream> expand(const syntax::Item& item) {
   if (!item.generics.params.empty()) {
     return syntax::fail(
         Error::over(item.generics.params_range(), "`#[derive(FromRef)]` doesn't support generics"));

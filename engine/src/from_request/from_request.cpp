@@ -1,4 +1,4 @@
-#include "from_request/from_request.hpp"
+#include "from_request/internals.hpp"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,7 @@
 
 #include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
-#include "typed_path/typed_path.hpp"
+#include "typed_path/internals.hpp"
 
 namespace norvane::typed_path {
 

@@ -9,7 +9,7 @@
 #include "syntax/build.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/quote.hpp"
-#include "typed_path/typed_path.hpp"
+#include "typed_path/internals.hpp"
 
 namespace norvane::typed_path {
 
@@ -213,8 +213,7 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
   return out;
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): an expander takes the item over
-Result<TokenStream> expand(syntax::Item item) {
+Result<TokenStream> expand(const syntax::Item& item) {
   const syntax::Generics& generics = item.generics;
   if (!generics.params.empty() || generics.where_clause) {
     // Without parameters there is no list to point at.

@@ -1,0 +1,32 @@
+// The parts of #[derive(FromRef)]: the field attribute and one field's
+// implementation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "attr_parsing/attr_parsing.hpp"
+#include "from_ref/from_ref.hpp"
+#include "syntax/ast.hpp"
+#include "syntax/error.hpp"
+#include "syntax/token.hpp"
+
+namespace norvane::from_ref {
+
+namespace kw {
+NVM_CUSTOM_KEYWORD(skip);
+}  // namespace kw
+
+// The `#[from_ref(...)]` attributes of one field.
+struct FieldAttrs {
+  std::optional<kw::skip> skip;
+
+  static syntax::Result<FieldAttrs> parse(attr_parsing::AttrInput& in);
+  static syntax::Result<FieldAttrs> combine(FieldAttrs merged, FieldAttrs next);
+};
+
+// Never fails: an error about the field is rendered in the field's place.
+syntax::TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
+                                 const syntax::Field& field);
+
+}  // namespace norvane::from_ref
