@@ -22,6 +22,7 @@
 #include "checks.hpp"
 #include "syntax/parse.hpp"
 #include "tools/lexer.hpp"
+#include "tools/oracles.hpp"
 #include "tools/print.hpp"
 #include "tools/token_edit.hpp"
 
@@ -274,7 +275,7 @@ class Editor {
 
   static void types_in(const norvane::syntax::Type& ty, std::vector<TokenRange>& out) {
     out.push_back(ty.tokens);
-    if (auto inner = norvane::syntax::reference_inner(ty)) out.push_back(inner->tokens);
+    if (auto inner = norvane::tools::reference_inner(ty)) out.push_back(inner->tokens);
     const norvane::syntax::Type peeled = norvane::syntax::peel_type(ty);
     if (peeled.tokens.begin != ty.tokens.begin) out.push_back(peeled.tokens);
     if (auto path = norvane::syntax::type_path(ty)) {

@@ -152,16 +152,12 @@ TEST(AttrParsing, LookaheadNamesWhatItTried) {
   EXPECT_EQ(located(*r.src, r.record.error()), (Diag{"expected `via` or `state`", "1:5", "1:5"}));
 }
 
-TEST(AttrParsing, KeywordsMatchExactlyAndPrintAtTheirSpan) {
+TEST(AttrParsing, KeywordsMatchExactlyAtTheirSpan) {
   auto src = lex_or_die("via Via r#via");
-  norvane::syntax::Parser p = norvane::syntax::Parser::whole(src->tokens);
+  norvane::syntax::Parser p = norvane::testing::parser_over(src->tokens);
   auto k = kw::via::parse(p);
   ASSERT_TRUE(k);
-  norvane::syntax::TokenStream out;
-  k->print(out);
-  ASSERT_EQ(out.size(), 1U);
-  EXPECT_EQ(out[0].str(), "via");
-  EXPECT_EQ(norvane::testing::where(*src, out[0].span), "1:1");
+  EXPECT_EQ(norvane::testing::where(*src, k->span), "1:1");
   for (const char* col : {"1:5", "1:9"}) {
     auto bad = kw::via::parse(p);
     ASSERT_FALSE(bad);

@@ -53,38 +53,14 @@ TEST(Build, OwnedTextLivesAsLongAsAnyStreamHoldingIt) {
     twice.append(lit);
     twice.append(lit);
     copy = lit;
-    lit.clear();
+    lit = TokenStream{};
   }
   EXPECT_EQ(to_string(twice), literal + " " + literal);
-  twice.clear();
+  twice = TokenStream{};
   TokenStream moved = std::move(copy);
   copy = moved;
-  moved.clear();
+  moved = TokenStream{};
   EXPECT_EQ(to_string(copy), literal);
-}
-
-TEST(Build, SplitsGenericsForAnImplementation) {
-  struct Case {
-    const char* item;
-    const char* params;
-    const char* args;
-    const char* predicates;
-  };
-  const Case cases[] = {
-      {"struct S;", "", "", ""},
-      {"struct S<'a, 'b: 'a, T: Clone + 'a = u8, const N: usize = 3>(T) where T: Copy;",
-       "'a, 'b: 'a, T: Clone + 'a, const N: usize", "'a, 'b, T, N", "T: Copy"},
-      {"struct S<#[cfg(x)] T>(T);", "#[cfg(x)] T", "T", ""},
-  };
-  for (const Case& c : cases) {
-    const Source src(c.item);
-    auto item = parse_struct_item(src.all());
-    ASSERT_TRUE(item) << c.item;
-    const ImplGenerics g = split_for_impl(item->generics);
-    EXPECT_EQ(to_string(g.params), c.params) << c.item;
-    EXPECT_EQ(to_string(g.args), c.args) << c.item;
-    EXPECT_EQ(to_string(g.predicates), c.predicates) << c.item;
-  }
 }
 
 // A fresh name is its base unless an identifier of that text was added,

@@ -9,6 +9,7 @@
 #include "support.hpp"
 #include "syntax/parse.hpp"
 #include "tools/lexer.hpp"
+#include "tools/oracles.hpp"
 
 namespace norvane::syntax {
 namespace {
@@ -106,6 +107,26 @@ std::string describe(const Fields& f) {
   return out;
 }
 
+// The predicates of a where clause: its pieces between commas outside angle
+// brackets (groups are one tree each), a trailing comma closing none.
+std::size_t predicates_in(const WhereClause& w) {
+  std::size_t count = 0;
+  bool open = false;  // a predicate has begun since the last comma
+  int angle = 0;
+  for (const Token* t = w.predicates.begin; t != w.predicates.end; ++t) {
+    if (t->is_punct(',') && angle == 0) {
+      open = false;
+      continue;
+    }
+    if (!open) ++count;
+    open = true;
+    if (t->is_punct('<')) ++angle;
+    if (t->is_punct('>') && angle > 0) --angle;
+    if (t->kind == TokenKind::Open) t += t->link;
+  }
+  return count;
+}
+
 // An item's outline: kind, name, generic parameter kinds, where clause
 // predicate count, and the fields or variants with their types.
 std::string describe(const Item& item) {
@@ -134,7 +155,7 @@ std::string describe(const Item& item) {
     out += ">";
   }
   if (item.generics.where_clause)
-    out += " where/" + std::to_string(item.generics.where_clause->predicate_count);
+    out += " where/" + std::to_string(predicates_in(*item.generics.where_clause));
   if (item.kind == Item::Kind::Enum) {
     out += " {";
     for (std::size_t i = 0; i < item.variants.size(); ++i) {
@@ -149,7 +170,7 @@ std::string describe(const Item& item) {
 }
 
 Result<Type> type_of(const Src& s) {
-  Parser p = Parser::whole(s.tokens);
+  Parser p = testing::parser_over(s.tokens);
   Result<Type> t = p.parse_type();
   if (!t) return t;
   if (auto e = p.expect_eof(); !e) return fail(e.error());
@@ -392,7 +413,7 @@ TEST(ParseItem, NodeRangesAreExact) {
   ASSERT_TRUE(g.where_clause.has_value());
   EXPECT_EQ(text({g.where_clause->where_token, g.where_clause->where_token + 1}), "where");
   EXPECT_EQ(text(g.where_clause->predicates), "T:X,'a:'b,");
-  EXPECT_EQ(g.where_clause->predicate_count, 2u);
+  EXPECT_EQ(predicates_in(*g.where_clause), 2u);
 
   ASSERT_EQ(item->fields.fields.size(), 2u);
   EXPECT_EQ(text(item->fields.fields[0].tokens), "#[f]#[g]pub a:&'a T");
@@ -424,7 +445,7 @@ TEST(ParseItem, WhereClauseWithoutPredicates) {
   ASSERT_TRUE(item.has_value()) << s.error(item.error());
   ASSERT_TRUE(item->generics.where_clause.has_value());
   EXPECT_TRUE(item->generics.where_clause->predicates.empty());
-  EXPECT_EQ(item->generics.where_clause->predicate_count, 0u);
+  EXPECT_EQ(predicates_in(*item->generics.where_clause), 0u);
 }
 
 // ---------------------------------------------------------------------------
@@ -631,7 +652,7 @@ TEST(ParseType, RejectsMalformedTypes) {
 
 TEST(ParseType, ErrorAtTheEndOfAGroupPointsAtItsCloser) {
   const Src s{"(Vec<u8)"};
-  Parser p = Parser::whole(s.tokens);
+  Parser p = testing::parser_over(s.tokens);
   Result<Parser> inner = p.parse_group(Delimiter::Paren);
   ASSERT_TRUE(inner.has_value());
   Result<Type> t = inner->parse_type();
@@ -717,7 +738,7 @@ TEST(ReferenceInner, GivesTheReferencedType) {
     const Src s{std::string(source)};
     Result<Type> t = type_of(s);
     ASSERT_TRUE(t.has_value()) << source;
-    std::optional<Type> r = reference_inner(*t);
+    std::optional<Type> r = tools::reference_inner(*t);
     ASSERT_TRUE(r.has_value()) << source;
     EXPECT_EQ(describe(*r), inner) << source;
   }
@@ -725,7 +746,7 @@ TEST(ReferenceInner, GivesTheReferencedType) {
     const Src s{std::string(source)};
     Result<Type> t = type_of(s);
     ASSERT_TRUE(t.has_value()) << source;
-    EXPECT_FALSE(reference_inner(*t).has_value()) << source;
+    EXPECT_FALSE(tools::reference_inner(*t).has_value()) << source;
   }
 }
 
@@ -738,7 +759,7 @@ TEST(ParsePath, AttributeValues) {
   };
   for (const auto& [source, outline] : ok) {
     const Src s{std::string(source)};
-    Parser p = Parser::whole(s.tokens);
+    Parser p = testing::parser_over(s.tokens);
     Result<Path> path = p.parse_path();
     ASSERT_TRUE(path.has_value()) << source << "\n  -> " << s.error(path.error());
     EXPECT_EQ(describe(*path), outline) << source;
@@ -747,7 +768,7 @@ TEST(ParsePath, AttributeValues) {
 
   // A path stops at the first token that cannot continue it.
   const Src rest{"a::b c"};
-  Parser p = Parser::whole(rest.tokens);
+  Parser p = testing::parser_over(rest.tokens);
   ASSERT_TRUE(p.parse_path().has_value());
   EXPECT_EQ(text(p.rest()), "c");
 
@@ -759,14 +780,14 @@ TEST(ParsePath, AttributeValues) {
   };
   for (const auto& [source, error] : bad) {
     const Src s{std::string(source)};
-    Result<Path> path = Parser::whole(s.tokens).parse_path();
+    Result<Path> path = testing::parser_over(s.tokens).parse_path();
     ASSERT_FALSE(path.has_value()) << source;
     EXPECT_EQ(s.error(path.error()), error) << source;
   }
 
   // Inside a group, the end of input is the group's closing delimiter.
   const Src group{"via(  )"};
-  Parser outer = Parser::whole(group.tokens);
+  Parser outer = testing::parser_over(group.tokens);
   outer.advance();
   Result<Parser> inner = outer.parse_group(Delimiter::Paren);
   ASSERT_TRUE(inner.has_value());
@@ -780,7 +801,7 @@ TEST(ParsePath, AttributeValues) {
 
 TEST(Parser, GroupsIdentsPunctsAndEof) {
   const Src s{"a [x] {y} r#type self , ( z )"};
-  Parser p = Parser::whole(s.tokens);
+  Parser p = testing::parser_over(s.tokens);
   EXPECT_EQ(p.peek_nth(1)->str(), "[");
   EXPECT_EQ(p.peek_nth(2)->str(), "{");
   EXPECT_EQ(p.peek_nth(9), nullptr);
@@ -831,12 +852,12 @@ TEST(Parser, LookaheadMessages) {
   EXPECT_EQ(expected_message({"`a`", "`b`", "`c`"}), "expected one of: `a`, `b`, `c`");
 
   const Src s{"x"};
-  Parser p = Parser::whole(s.tokens);
+  Parser p = testing::parser_over(s.tokens);
   Lookahead la(p);
   EXPECT_FALSE(la.peek_ident("via", "`via`"));
-  EXPECT_FALSE(la.peek_punct(',', "`,`"));
+  EXPECT_FALSE(la.peek_ident("y", "`y`"));
   EXPECT_FALSE(la.peek_ident("state", "`state`"));
-  EXPECT_EQ(s.error(la.error()), "1:1 expected one of: `via`, `,`, `state`");
+  EXPECT_EQ(s.error(la.error()), "1:1 expected one of: `via`, `y`, `state`");
   Lookahead hit(p);
   EXPECT_TRUE(hit.peek_ident("x", "`x`"));
 
@@ -859,11 +880,11 @@ TEST(InvisibleGroups, AreLookedThroughAndKeptWhole) {
   std::optional<Path> path = type_path(item->fields.fields[0].ty);
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(describe(*path), "Vec<T[u8]>");
-  std::optional<Type> inner = reference_inner(item->fields.fields[1].ty);
+  std::optional<Type> inner = tools::reference_inner(item->fields.fields[1].ty);
   ASSERT_TRUE(inner.has_value());
   EXPECT_EQ(describe(*inner), "«u8» @Group");
 
-  const Parser p = Parser::whole(s.tokens);
+  const Parser p = testing::parser_over(s.tokens);
   EXPECT_EQ(p.peek()->str(), "pub");
   EXPECT_TRUE(p.peek_ident("pub"));
   EXPECT_TRUE(p.peek_nth(1)->is_ident("struct"));
@@ -947,13 +968,13 @@ TEST(InvisibleGroups, DeeplyNestedAroundAType) {
     close.link = static_cast<std::uint32_t>(2 * (i + 1));
     ts.push_back(close);
   }
-  Parser p = Parser::whole(ts);
+  Parser p = testing::parser_over(ts);
   EXPECT_TRUE(p.peek()->is_ident("u8"));
   Result<Type> t = p.parse_type();
   ASSERT_FALSE(t.has_value());
   EXPECT_EQ(t.error().message, "nesting too deep");
   // Looked through, it is a plain identifier.
-  Parser q = Parser::whole(ts);
+  Parser q = testing::parser_over(ts);
   ASSERT_TRUE(q.parse_ident().has_value());
   EXPECT_TRUE(q.eof());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver.hpp"
+#include "syntax/parse.hpp"
 #include "tools/lexer.hpp"
 #include "tools/print.hpp"
 #include "tools/rendered_errors.hpp"
@@ -29,6 +30,12 @@ struct Diag {
     return os << d.first << ".." << d.last << " " << d.message;
   }
 };
+
+// A parser over a whole stream, as over a macro's input: its scope is the
+// call site.
+inline syntax::Parser parser_over(const syntax::TokenStream& s) {
+  return {syntax::range_of(s), syntax::kCallSite};
+}
 
 // "LINE:COL" of a span; "0:0" is the call site.
 inline std::string where(const tools::LexedSource& src, syntax::SpanId span) {

@@ -792,11 +792,11 @@ class Lexer {
 std::expected<void, LexError> lex(LexedSource& out, std::string text) {
   out.text = std::move(text);
   out.arena.clear();
-  out.tokens.clear();
+  out.tokens = TokenStream{};
   out.spans.assign(1, SourceLocation{});
   auto r = Lexer(out).run();
   // A half-lexed stream may be unbalanced; nobody gets to read one.
-  if (!r) out.tokens.clear();
+  if (!r) out.tokens = TokenStream{};
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "syntax/parse.hpp"
 #include "tools/print.hpp"
 
 namespace norvane::tools {
@@ -187,6 +188,23 @@ std::optional<std::string> bare_reserved_capture(const syntax::TokenStream& inpu
     }
   }
   return std::nullopt;
+}
+
+std::optional<syntax::Type> reference_inner(const syntax::Type& ty) {
+  if (ty.kind != syntax::TypeKind::Reference && ty.kind != syntax::TypeKind::Group) {
+    return std::nullopt;
+  }
+  syntax::Parser p(ty.tokens, syntax::kCallSite);
+  if (!p.peek_punct('&')) return std::nullopt;
+  p.advance();
+  if (p.peek_punct('\'')) {
+    p.advance();
+    p.advance();
+  }
+  if (p.peek_ident("mut")) p.advance();
+  syntax::Result<syntax::Type> inner = p.parse_type();
+  if (!inner || !p.expect_eof()) return std::nullopt;
+  return *inner;
 }
 
 }  // namespace norvane::tools

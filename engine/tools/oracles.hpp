@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/ast.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::tools {
@@ -14,6 +15,10 @@ namespace norvane::tools {
 // An error of the shape the parser reports ("expected ...", "unexpected ...",
 // a nesting limit), as opposed to a derive's verdict on what it was given.
 bool looks_like_syntax_error(std::string_view message);
+
+// The referenced type of a reference type (`&'a mut T` gives `T`), read again
+// from its tokens.
+std::optional<syntax::Type> reference_inner(const syntax::Type& ty);
 
 // A field of a struct as written, found by splitting its field list at its
 // top-level commas rather than by parsing it.

@@ -69,15 +69,6 @@ struct Keyword {
     p.advance();
     return Keyword{t->span};
   }
-  // The keyword back as one identifier token at its own span.
-  void print(syntax::TokenStream& out) const {
-    syntax::Token t;
-    t.kind = syntax::TokenKind::Ident;
-    t.text = Text.chars;
-    t.len = static_cast<std::uint32_t>(text().size());
-    t.span = span;
-    out.push_back(t);
-  }
 };
 
 // Defines a keyword type `name` in the current namespace; two keywords of the

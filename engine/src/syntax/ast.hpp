@@ -122,7 +122,6 @@ struct GenericParam {
 struct WhereClause {
   const Token* where_token = nullptr;
   TokenRange predicates;  // after `where`, empty when nothing follows
-  std::size_t predicate_count = 0;
 
   // From `where` through the last predicate. A clause without predicates
   // prints as no tokens, so this is empty and an error over it sits at the

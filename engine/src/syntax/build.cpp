@@ -180,24 +180,4 @@ TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId sp
   return out;
 }
 
-ImplGenerics split_for_impl(const Generics& generics) {
-  std::vector<TokenStream> params;
-  std::vector<TokenStream> args;
-  for (const GenericParam& p : generics.params) {
-    TokenStream param;
-    // Without its default: the tokens up to the `=` before it.
-    append(param, p.default_.empty() ? p.tokens : TokenRange{p.tokens.begin, p.default_.begin - 1});
-    params.push_back(std::move(param));
-    TokenStream name;
-    if (p.kind == GenericParam::Kind::Lifetime) {
-      // The quote belongs to the parameter's lifetime, and resolves with it.
-      name.push_back(punct_token('\'', p.ident.span, Spacing::Joint, Resolution::Own));
-    }
-    name.push_back(ident_token(p.ident));
-    args.push_back(std::move(name));
-  }
-  return {separated(params, ',', kCallSite), separated(args, ',', kCallSite),
-          generics.where_clause ? generics.where_clause->predicates : TokenRange{}};
-}
-
 }  // namespace norvane::syntax

@@ -76,15 +76,4 @@ class InputNames {
   std::vector<std::string_view> idents_;
 };
 
-// An item's generics as an implementation for it needs them:
-//   impl<«params»> Trait for Name<«args»> where «predicates»
-// The parameters keep their bounds and lose their defaults; the arguments
-// are the parameters' names (`'a`, `T`, `N`). All keep their own spans.
-struct ImplGenerics {
-  TokenStream params;
-  TokenStream args;
-  TokenRange predicates;  // as written after `where`; empty without a where clause
-};
-ImplGenerics split_for_impl(const Generics& generics);
-
 }  // namespace norvane::syntax

@@ -25,9 +25,6 @@ class Parser {
  public:
   Parser(TokenRange tokens, SpanId scope) : cur_(tokens.begin), end_(tokens.end), scope_(scope) {}
 
-  // A parser over the whole input of a macro: its scope is the call site.
-  static Parser whole(const TokenStream& s) { return {{s.data(), s.data() + s.size()}, kCallSite}; }
-
   [[nodiscard]] bool eof() const;
   // The next token, looking through invisible groups; null at the end.
   [[nodiscard]] const Token* peek() const;
@@ -180,8 +177,6 @@ std::optional<Type> first_type_argument(const Type& ty, std::string_view name, s
 // The type inside the parentheses and invisible groups around it: `((&T))`
 // gives `&T`; any other type is itself.
 Type peel_type(const Type& ty);
-// The referenced type of a reference type (`&'a mut T` gives `T`).
-std::optional<Type> reference_inner(const Type& ty);
 
 // Remembers what was tried at one token, so that the error writes itself:
 // "expected a", "expected a or b", "expected one of: a, b, c".
@@ -190,7 +185,6 @@ class Lookahead {
   explicit Lookahead(const Parser& p) : p_(&p) {}
   // True when the next token is the plain identifier `text`; records `display`.
   bool peek_ident(std::string_view text, std::string_view display);
-  bool peek_punct(char c, std::string_view display);
   [[nodiscard]] Error error() const;
 
  private:

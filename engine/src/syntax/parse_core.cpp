@@ -279,11 +279,6 @@ bool Lookahead::peek_ident(std::string_view text, std::string_view display) {
   return p_->peek_ident(text);
 }
 
-bool Lookahead::peek_punct(char c, std::string_view display) {
-  tried_.push_back(display);
-  return p_->peek_punct(c);
-}
-
 Error Lookahead::error() const { return p_->error(join_expected(tried_.data(), tried_.size())); }
 
 std::string expected_message(std::initializer_list<std::string_view> displays) {

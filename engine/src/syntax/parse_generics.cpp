@@ -104,7 +104,6 @@ Result<WhereClause> Parser::parse_where_clause() {
         if (auto b = parse_bounds(true); !b) return fail(std::move(b.error()));
       }
     }
-    ++w.predicate_count;
     if (!peek_punct(',')) break;
     advance();
   }

@@ -676,19 +676,4 @@ Type peel_type(const Type& ty) {
   }
 }
 
-std::optional<Type> reference_inner(const Type& ty) {
-  if (ty.kind != TypeKind::Reference && ty.kind != TypeKind::Group) return std::nullopt;
-  Parser p(ty.tokens, kCallSite);
-  if (!p.peek_punct('&')) return std::nullopt;
-  p.advance();
-  if (p.peek_punct('\'')) {
-    p.advance();
-    p.advance();
-  }
-  if (p.peek_ident("mut")) p.advance();
-  Result<Type> inner = p.parse_type();
-  if (!inner || !p.expect_eof()) return std::nullopt;
-  return *inner;
-}
-
 }  // namespace norvane::syntax

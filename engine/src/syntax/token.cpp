@@ -14,11 +14,6 @@ TokenStream& TokenStream::operator=(const TokenStream& other) = default;
 TokenStream& TokenStream::operator=(TokenStream&& other) noexcept = default;
 TokenStream::~TokenStream() = default;
 
-void TokenStream::clear() {
-  tokens_.clear();
-  owned_.clear();
-}
-
 std::string_view TokenStream::own(std::string text) {
   owned_.emplace_back(std::move(text));
   return owned_.back().view();

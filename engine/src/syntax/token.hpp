@@ -106,7 +106,7 @@ class TokenStream {
   using iterator = std::vector<Token>::iterator;
   using const_iterator = std::vector<Token>::const_iterator;
 
-  // The special members, `clear`, `own` and `append` are defined out of
+  // The special members, `own` and `append` are defined out of
   // line: every generator makes, copies and drops streams by the dozen, and
   // inline they would be compiled into each of those places.
   TokenStream() noexcept;
@@ -131,7 +131,6 @@ class TokenStream {
   [[nodiscard]] const Token& back() const { return tokens_.back(); }
   void reserve(std::size_t n) { tokens_.reserve(n); }
   [[nodiscard]] std::size_t capacity() const { return tokens_.capacity(); }
-  void clear();
   void push_back(const Token& t) { tokens_.push_back(t); }
   template <class It>
   void insert(const_iterator pos, It first, It last) {
