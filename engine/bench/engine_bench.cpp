@@ -1,8 +1,11 @@
-// Engine throughput in process: each stage of one derive (decode the wire,
-// parse the item, expand it, encode the answer) and the whole call through
-// the C ABI, for a mix of inputs and for items of 10 to 10,000 fields or
-// captures. Every benchmark reports `per_token`, the time per input token
-// tree (identifiers, punctuation, literals and groups, at every depth).
+// The engine in process. Throughput (bench/engine-throughput): each stage of
+// one derive (decode the wire, parse the item, expand it, encode the answer)
+// and the whole call through the C ABI, for a mix of inputs and for items of
+// 10 to 10,000 fields or captures; every one of these reports `per_token`,
+// the time per input token tree (identifiers, punctuation, literals and
+// groups, at every depth). Scale (`Scale/...`, bench/scale): the whole call
+// of #[derive(FromRef)] on the large inputs that bench/scale gives rustc, a
+// struct of N fields and a struct under an attribute of N bytes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -15,7 +18,6 @@
 #include <vector>
 
 #include "bridge/codec.hpp"
-#include "derives.hpp"
 #include "driver.hpp"
 #include "norvane_macros.h"
 #include "syntax/parse.hpp"
@@ -235,6 +237,60 @@ BENCHMARK(DistinctStates)
     ->Name("Growth<Derive::FromRequestParts, distinct states>")
     ->RangeMultiplier(10)
     ->Range(10, 10000);
+
+// ---- Scale ----
+
+std::string many_fields(std::int64_t n) {
+  std::string s = "pub struct Big {\n";
+  for (std::int64_t i = 0; i < n; ++i) {
+    s += "    f" + std::to_string(i) + ": T" + std::to_string(i) + ",\n";
+  }
+  return s + "}\n";
+}
+
+std::string attributed(std::int64_t bytes, bool literal) {
+  std::string s;
+  if (literal) {
+    s = "#[doc = \"" + std::string(static_cast<std::size_t>(bytes), 'x') + "\"]\n";
+  } else {
+    const std::string unit = "alpha + (beta, [gamma]) ";
+    s = "#[rustfmt::skip(";
+    for (std::int64_t k = 0; k < bytes / static_cast<std::int64_t>(unit.size()); ++k) s += unit;
+    s += ")]\n";
+  }
+  return s + "pub struct Attributed { a: u8, b: u16, c: u32, d: u64 }\n";
+}
+
+void scale_call(benchmark::State& state, std::string text) {
+  const Input input(Derive::FromRef, std::move(text));
+  for (auto _ : state) {
+    nvm_buffer out{};
+    benchmark::DoNotOptimize(
+        nvm_expand(NVM_DERIVE_FROM_REF, input.wire.data(), input.wire.size(), &out));
+    nvm_buffer_free(&out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.wire.size()));
+}
+
+void ScaleFields(benchmark::State& state) { scale_call(state, many_fields(state.range(0))); }
+void ScaleLiteralAttribute(benchmark::State& state) {
+  scale_call(state, attributed(state.range(0), true));
+}
+void ScaleTokenAttribute(benchmark::State& state) {
+  scale_call(state, attributed(state.range(0), false));
+}
+
+BENCHMARK(ScaleFields)->Name("Scale/Fields")->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScaleLiteralAttribute)
+    ->Name("Scale/LiteralAttribute")
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ScaleTokenAttribute)
+    ->Name("Scale/TokenAttribute")
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
