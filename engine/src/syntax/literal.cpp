@@ -8,13 +8,14 @@
 namespace norvane::syntax {
 namespace {
 
-// Where the quoted text of a string literal starts and ends, without the
-// quotes and the hashes of a raw string; nullopt for every other literal.
+// The quoted text of a string literal, without the quotes and the hashes of
+// a raw string.
 struct Body {
   std::string_view text;
   bool raw;
 };
 
+// The body of a string literal; nullopt for every other literal.
 std::optional<Body> string_body(std::string_view lit) {
   bool raw = false;
   std::size_t hashes = 0;
@@ -117,8 +118,6 @@ bool unescape(std::string_view s, std::string& out) {
 
 }  // namespace
 
-// The offset of the first byte that does not start a well-formed UTF-8
-// sequence (overlong forms and surrogates included), or npos.
 std::size_t find_invalid_utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {

@@ -43,7 +43,7 @@ struct Site {
 template <std::size_t N>
 struct FixedString {
   char chars[N]{};
-  // NOLINTNEXTLINE(google-explicit-constructor): used as a literal
+  // Implicit, so that a template's text is written as a plain literal.
   consteval FixedString(const char (&s)[N]) {
     for (std::size_t i = 0; i < N; ++i) chars[i] = s[i];
   }
