@@ -33,7 +33,7 @@ std::string layer_of(const std::string& path) {
 bool may_include(const std::string& from, const std::string& to) {
   if (from == to) return true;
   static const std::map<std::string, std::set<std::string>> below = {
-      {"entry", {"driver", "codec", "c-header"}},
+      {"entry", {"driver", "codec", "syntax", "c-header"}},
       {"driver", {"attributes", "syntax", "c-header"}},  // and every derive
       {"attributes", {"syntax"}},
       {"codec", {"syntax", "c-header"}},

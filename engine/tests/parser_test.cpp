@@ -847,12 +847,13 @@ TEST(Parser, GroupsIdentsPunctsAndEof) {
 }
 
 TEST(Parser, LookaheadMessages) {
-  EXPECT_EQ(expected_message({"`a`"}), "expected `a`");
-  EXPECT_EQ(expected_message({"`a`", "`b`"}), "expected `a` or `b`");
-  EXPECT_EQ(expected_message({"`a`", "`b`", "`c`"}), "expected one of: `a`, `b`, `c`");
-
   const Src s{"x"};
   Parser p = testing::parser_over(s.tokens);
+  Lookahead one(p);
+  EXPECT_FALSE(one.peek_ident("a", "`a`"));
+  EXPECT_EQ(s.error(one.error()), "1:1 expected `a`");
+  EXPECT_FALSE(one.peek_ident("b", "`b`"));
+  EXPECT_EQ(s.error(one.error()), "1:1 expected `a` or `b`");
   Lookahead la(p);
   EXPECT_FALSE(la.peek_ident("via", "`via`"));
   EXPECT_FALSE(la.peek_ident("y", "`y`"));
@@ -905,7 +906,7 @@ TEST(InvisibleGroups, AnErrorOverAFragmentSpansTheTokensInside) {
            Case{"(@ a @) b", "1:1", "1:9"},           // a group that is not the whole node
        }) {
     const Src s{c.source};
-    const Error e = Error::over(s.all(), "m");
+    const Error e = Error::over(s.all(), message<Diag::UnexpectedToken>());
     EXPECT_EQ(s.at(e.first), c.first) << c.source;
     EXPECT_EQ(s.at(e.last), c.last) << c.source;
   }

@@ -64,7 +64,8 @@ struct Keyword {
   static bool peek(const syntax::Parser& p) { return p.peek_ident(text()); }
   static bool peek(syntax::Lookahead& la) { return la.peek_ident(text(), display()); }
   static Result<Keyword> parse(syntax::Parser& p) {
-    if (!peek(p)) return syntax::fail(p.error("expected " + std::string(display())));
+    if (!peek(p))
+      return syntax::fail(p.error(syntax::message<syntax::Diag::ExpectedOne>(display())));
     const syntax::Token* t = p.peek();
     p.advance();
     return Keyword{t->span};
@@ -98,12 +99,11 @@ Result<R> parse_attr_args(std::string_view name, const syntax::Attribute& attr) 
   using syntax::Attribute;
   switch (attr.meta) {
     case Attribute::Meta::Path:
-      return syntax::fail(Error::at(
-          attr.path.first_span(),
-          "expected attribute arguments in parentheses: #[" + std::string(name) + "(...)]"));
+      return syntax::fail(Error::at(attr.path.first_span(),
+                                    syntax::message<syntax::Diag::ExpectedAttributeList>(name)));
     case Attribute::Meta::NameValue:
-      return syntax::fail(
-          Error::at(attr.args->span, "expected parentheses: #[" + std::string(name) + "(...)]"));
+      return syntax::fail(Error::at(
+          attr.args->span, syntax::message<syntax::Diag::ExpectedAttributeParentheses>(name)));
     case Attribute::Meta::List:
       break;
   }
@@ -112,7 +112,8 @@ Result<R> parse_attr_args(std::string_view name, const syntax::Attribute& attr) 
   Result<R> record = R::parse(in);
   if (!record) return record;
   if (in.leftover != nullptr) {
-    return syntax::fail(Error::at(in.leftover->span, "unexpected token, expected `)`"));
+    return syntax::fail(
+        Error::at(in.leftover->span, syntax::message<syntax::Diag::ExpectedCloseParen>()));
   }
   if (auto eof = in.parser.expect_eof(); !eof) return syntax::fail(std::move(eof.error()));
   return record;
@@ -136,11 +137,8 @@ Result<R> parse_attrs(std::string_view name, const std::vector<syntax::Attribute
 
 template <class K>
 Error specified_more_than_once(const K& keyword) {
-  // Appended, not `"`" + std::string(...)`: GCC 12 at -O2 warns falsely of an
-  // overlapping copy (-Wrestrict) in that operator+.
-  std::string message(K::display());
-  message += " specified more than once";
-  return Error::at(keyword.span, std::move(message));
+  return Error::at(keyword.span,
+                   syntax::message<syntax::Diag::SpecifiedMoreThanOnce>(K::display()));
 }
 
 // Merges an incoming keyed entry into a slot.

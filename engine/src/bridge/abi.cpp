@@ -10,8 +10,12 @@
 #include "bridge/codec.hpp"
 #include "driver.hpp"
 #include "norvane_macros.h"
+#include "syntax/diagnostics.hpp"
 
 namespace {
+
+using norvane::syntax::Diag;
+using norvane::syntax::message;
 
 bool fill(nvm_buffer* out, const void* bytes, std::size_t len) {
   out->data = nullptr;
@@ -47,26 +51,28 @@ extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::
   out->data = nullptr;
   out->len = 0;
   try {
-    if (!norvane::is_derive(derive)) return internal_error(out, "unknown derive");
-    if (input == nullptr && input_len != 0) return internal_error(out, "null input buffer");
+    if (!norvane::is_derive(derive))
+      return internal_error(out, message<Diag::UnknownDerive>().text());
+    if (input == nullptr && input_len != 0)
+      return internal_error(out, message<Diag::NullInput>().text());
     auto tokens = norvane::bridge::decode(input, input_len);
-    if (!tokens) return internal_error(out, "malformed token buffer: " + tokens.error());
+    if (!tokens) return internal_error(out, message<Diag::MalformedInput>(tokens.error()).text());
     const norvane::Expansion expansion = norvane::run_derive(static_cast<norvane::Derive>(derive),
                                                              norvane::syntax::range_of(*tokens));
     const std::size_t size = norvane::bridge::encoded_size(expansion.tokens);
     // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): freed by nvm_buffer_free
     auto* data = static_cast<std::uint8_t*>(std::malloc(size));
-    if (data == nullptr) return internal_error(out, "out of memory");
+    if (data == nullptr) return internal_error(out, message<Diag::OutOfMemory>().text());
     norvane::bridge::encode_to(expansion.tokens, norvane::bridge::GroupSpans::Whole, data);
     out->data = data;
     out->len = size;
     return expansion.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK;
   } catch (const std::bad_alloc&) {
-    return internal_error(out, "out of memory");
+    return internal_error(out, message<Diag::OutOfMemory>().text());
   } catch (const std::exception& e) {
     return internal_error(out, e.what());
   } catch (...) {
-    return internal_error(out, "unknown failure");
+    return internal_error(out, message<Diag::UnknownFailure>().text());
   }
 }
 

@@ -37,8 +37,8 @@ Result<FieldAttrs> FieldAttrs::combine(FieldAttrs merged, FieldAttrs next) {
 
 Result<TokenStream> expand(const syntax::Item& item) {
   if (!item.generics.params.empty()) {
-    return syntax::fail(
-        Error::over(item.generics.params_range(), "`#[derive(FromRef)]` doesn't support generics"));
+    return syntax::fail(Error::over(item.generics.params_range(),
+                                    syntax::message<syntax::Diag::FromRefGenerics>()));
   }
   TokenStream out;
   std::uint32_t position = 0;

@@ -29,10 +29,8 @@ Result<void> via_without_arguments(const syntax::Path& via) {
     const syntax::Token* open = segment.tokens.begin;
     while (!open->is_punct('<') && !open->is_open(syntax::Delimiter::Paren)) ++open;
     const syntax::Ident& last = via.segments.back().ident;
-    std::string message = "`via` takes the extractor without generic arguments: write `via(";
-    message += written_name(last);
-    message += ")`";
-    return syntax::fail(syntax::Error::at(open->span, std::move(message)));
+    return syntax::fail(syntax::Error::at(
+        open->span, syntax::message<syntax::Diag::ViaWithArguments>(written_name(last))));
   }
   return {};
 }

@@ -10,10 +10,12 @@
 namespace norvane::from_request {
 
 using syntax::arg;
+using syntax::Diag;
 using syntax::Error;
 using syntax::Ident;
 using syntax::InputNames;
 using syntax::kCallSite;
+using syntax::message;
 using syntax::name_token;
 using syntax::quote;
 using syntax::quoted;
@@ -134,11 +136,12 @@ TokenStream renamed(syntax::TokenRange bounds, const Ident& from, const TokenStr
 }
 
 // Reads an element's `from_request` attributes, where a `via` has no place.
-Result<void> refuse_via(const std::vector<syntax::Attribute>& attrs, const char* message) {
+template <Diag D>
+Result<void> refuse_via(const std::vector<syntax::Attribute>& attrs) {
   Result<FieldAttrs> read = field_attrs(attrs);
   if (!read) return syntax::fail(std::move(read.error()));
   const FieldAttrs record = std::move(*read);
-  if (record.via) return syntax::fail(Error::at(record.via->first.span, message));
+  if (record.via) return syntax::fail(Error::at(record.via->first.span, message<D>()));
   return {};
 }
 
@@ -251,10 +254,7 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
     const std::optional<syntax::Path>& rejection,
     const std::optional<syntax::GenericParam>& generic, const State& state, Trait trait) {
   for (const syntax::Field& f : fields.fields) {
-    if (auto r = refuse_via(f.attrs,
-                            "`#[from_request(via(...))]` on a field cannot be used together with "
-                            "`#[from_request(...)]` on the container");
-        !r) {
+    if (auto r = refuse_via<Diag::FieldViaWithContainerVia>(f.attrs); !r) {
       return syntax::fail(std::move(r.error()));
     }
   }
@@ -318,14 +318,11 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
     const Ident& name, const std::vector<syntax::Variant>& variants, const syntax::Path& via,
     const std::optional<syntax::Path>& rejection, const State& state, Trait trait) {
   for (const syntax::Variant& v : variants) {
-    if (auto r = refuse_via(v.attrs, "`#[from_request(via(...))]` cannot be used on variants");
-        !r) {
+    if (auto r = refuse_via<Diag::ViaOnVariant>(v.attrs); !r) {
       return syntax::fail(std::move(r.error()));
     }
     for (const syntax::Field& f : v.fields.fields) {
-      if (auto r =
-              refuse_via(f.attrs, "`#[from_request(via(...))]` cannot be used inside variants");
-          !r) {
+      if (auto r = refuse_via<Diag::ViaInsideVariant>(f.attrs); !r) {
         return syntax::fail(std::move(r.error()));
       }
     }
@@ -368,21 +365,19 @@ Result<TokenStream> expand_struct(const syntax::Item& item, Trait trait) {
                                                 rejection, *generic, state, trait);
   }
   if (out && state.kind() == State::Kind::Ambiguous) {
-    syntax::render_error(*out, Error::at(kCallSite,
-                                         "can't infer state type, please add "
-                                         "`#[from_request(state(MyStateType))]` attribute"));
+    syntax::render_error(*out, Error::at(kCallSite, message<Diag::AmbiguousState>()));
   }
   return out;
 }
 
 Result<TokenStream> expand_enum(const syntax::Item& item, Trait trait) {
-  const std::string msg =
-      "`#[derive(" + std::string(display(trait)) + ")]` on enums don't support generics";
   if (!item.generics.params.empty()) {
-    return syntax::fail(Error::over(item.generics.params_range(), msg));
+    return syntax::fail(
+        Error::over(item.generics.params_range(), message<Diag::EnumGenerics>(display(trait))));
   }
   if (item.generics.where_clause) {
-    return syntax::fail(Error::over(item.generics.where_clause->range(), msg));
+    return syntax::fail(Error::over(item.generics.where_clause->range(),
+                                    message<Diag::EnumGenerics>(display(trait))));
   }
   Result<ContainerAttrs> read = container_attrs(item.attrs);
   if (!read) return syntax::fail(std::move(read.error()));
@@ -395,9 +390,9 @@ Result<TokenStream> expand_enum(const syntax::Item& item, Trait trait) {
   }
   if (attrs.rejection) {
     return syntax::fail(
-        Error::at(attrs.rejection->first.span, "cannot use `rejection` without `via`"));
+        Error::at(attrs.rejection->first.span, message<Diag::RejectionWithoutVia>()));
   }
-  return syntax::fail(Error::at(kCallSite, "missing `#[from_request(via(...))]`"));
+  return syntax::fail(Error::at(kCallSite, message<Diag::MissingVia>()));
 }
 
 }  // namespace
@@ -412,7 +407,7 @@ Result<TokenStream> expand(const syntax::Item& item, Trait trait) {
     case syntax::Item::Kind::Other:
       break;
   }
-  return syntax::fail(Error::over(item.tokens, "expected `struct` or `enum`"));
+  return syntax::fail(Error::over(item.tokens, message<Diag::ExpectedStructOrEnum>()));
 }
 
 }  // namespace norvane::from_request

@@ -10,9 +10,11 @@
 
 namespace norvane::from_request {
 
+using syntax::Diag;
 using syntax::Error;
 using syntax::Ident;
 using syntax::kCallSite;
+using syntax::message;
 using syntax::name_token;
 using syntax::Result;
 using syntax::TokenRange;
@@ -155,63 +157,54 @@ State enum_state(const ContainerAttrs& attrs, const Ident& name) {
 
 Result<std::optional<syntax::GenericParam>> parse_single_generic_type_on_struct(
     const syntax::Generics& generics, const syntax::Fields& fields, Trait trait) {
-  const std::string derive = "#[derive(" + std::string(display(trait)) + ")] ";
+  const std::string_view derive = display(trait);
   if (generics.where_clause) {
-    return syntax::fail(Error::over(generics.where_clause->range(),
-                                    derive + "doesn't support structs with `where` clauses"));
+    return syntax::fail(
+        Error::over(generics.where_clause->range(), message<Diag::WhereClause>(derive)));
   }
   if (generics.params.empty()) return std::nullopt;
   if (generics.params.size() > 1) {
-    return syntax::fail(Error::over(generics.params_range(),
-                                    derive + "only supports 0 or 1 generic type parameters"));
+    return syntax::fail(
+        Error::over(generics.params_range(), message<Diag::TooManyGenerics>(derive)));
   }
   const syntax::GenericParam& param = generics.params.front();
   switch (param.kind) {
     case syntax::GenericParam::Kind::Lifetime:
-      return syntax::fail(Error::over(
-          param.tokens, derive + "doesn't support structs that are generic over lifetimes"));
+      return syntax::fail(Error::over(param.tokens, message<Diag::LifetimeGenerics>(derive)));
     case syntax::GenericParam::Kind::Const:
-      return syntax::fail(
-          Error::over(param.tokens, derive + "doesn't support structs that have const generics"));
+      return syntax::fail(Error::over(param.tokens, message<Diag::ConstGenerics>(derive)));
     case syntax::GenericParam::Kind::Type:
       break;
   }
   switch (fields.kind) {
     case syntax::Fields::Kind::Named:
-      return syntax::fail(Error::over(
-          fields.group_range(),
-          derive + "doesn't support named fields for generic structs. Use a tuple struct instead"));
+      return syntax::fail(
+          Error::over(fields.group_range(), message<Diag::GenericNamedFields>(derive)));
     case syntax::Fields::Kind::Unit:
       return std::nullopt;
     case syntax::Fields::Kind::Unnamed:
       break;
   }
   if (fields.fields.size() != 1) {
-    return syntax::fail(Error::over(
-        fields.group_range(),
-        derive + "only supports generics on tuple structs that have exactly one field"));
+    return syntax::fail(
+        Error::over(fields.group_range(), message<Diag::GenericFieldCount>(derive)));
   }
   const syntax::Type& ty = fields.fields.front().ty;
   const std::optional<syntax::Path> path = syntax::type_path(ty);
-  if (!path) return syntax::fail(Error::over(ty.tokens, "Expected type path"));
+  if (!path) return syntax::fail(Error::over(ty.tokens, message<Diag::ExpectedTypePath>()));
   const bool bare = !path->leading_colon && path->segments.size() == 1 &&
                     path->segments.front().args_kind == syntax::PathSegment::Args::None;
   if (!bare || path->segments.front().ident.text != param.ident.text ||
       path->segments.front().ident.raw != param.ident.raw) {
-    return syntax::fail(Error::over(
-        ty.tokens,
-        derive +
-            "only supports generics on tuple structs that have exactly one field of the generic "
-            "type"));
+    return syntax::fail(Error::over(ty.tokens, message<Diag::GenericFieldType>(derive)));
   }
   return param;
 }
 
 Result<void> error_on_generic_ident(const std::optional<syntax::GenericParam>& param, Trait trait) {
   if (!param) return {};
-  return syntax::fail(Error::at(param->ident.span, "#[derive(" + std::string(display(trait)) +
-                                                       ")] only supports generics when used with "
-                                                       "#[from_request(via)]"));
+  return syntax::fail(
+      Error::at(param->ident.span, message<Diag::GenericsWithoutVia>(display(trait))));
 }
 
 // ---- Field by field ----

@@ -1,10 +1,11 @@
-// Compile errors: one message with a first and a last span.
+// Compile errors: one message of the table with a first and a last span.
 #pragma once
 
 #include <expected>
 #include <string>
 #include <utility>
 
+#include "syntax/diagnostics.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
@@ -15,12 +16,12 @@ struct Error {
   SpanId last = kCallSite;
 
   // An error made at one span has it twice.
-  static Error at(SpanId span, std::string message) { return {std::move(message), span, span}; }
+  static Error at(SpanId span, Message message) { return {std::move(message).take(), span, span}; }
   // An error made over a node spans its first and its last token, inside
   // the invisible groups around it.
-  static Error over(TokenRange node, std::string message) {
+  static Error over(TokenRange node, Message message) {
     const TokenRange inside = inside_invisible(node);
-    return {std::move(message), inside.first_span(), inside.last_span()};
+    return {std::move(message).take(), inside.first_span(), inside.last_span()};
   }
 
   friend bool operator==(const Error&, const Error&) = default;

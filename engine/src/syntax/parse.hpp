@@ -40,7 +40,7 @@ class Parser {
 
   // The error for the next token: at it, or "unexpected end of input, «message»"
   // at the scope when nothing is left.
-  [[nodiscard]] Error error(std::string_view message) const;
+  [[nodiscard]] Error error(Message message) const;
 
   Result<Ident> parse_ident();  // "expected identifier"
   Result<const Token*> parse_punct(char c);
@@ -191,8 +191,5 @@ class Lookahead {
   const Parser* p_;
   std::vector<std::string_view> tried_;
 };
-
-// Joins display texts the way lookahead messages do.
-std::string expected_message(std::initializer_list<std::string_view> displays);
 
 }  // namespace norvane::syntax

@@ -64,29 +64,23 @@ TokenRange balanced(const Token* b, const Token* e) {
   }
 }
 
-std::string join_expected(const std::string_view* displays, std::size_t count) {
-  std::string out;
+Message join_expected(const std::string_view* displays, std::size_t count) {
   switch (count) {
     case 0:
-      return "unexpected token";
+      return message<Diag::UnexpectedToken>();
     case 1:
-      out = "expected ";
-      out += displays[0];
-      return out;
+      return message<Diag::ExpectedOne>(displays[0]);
     case 2:
-      out = "expected ";
-      out += displays[0];
-      out += " or ";
-      out += displays[1];
-      return out;
+      return message<Diag::ExpectedEither>(displays[0], displays[1]);
     default:
-      out = "expected one of: ";
-      for (std::size_t i = 0; i < count; ++i) {
-        if (i != 0) out += ", ";
-        out += displays[i];
-      }
-      return out;
+      break;
   }
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != 0) list += ", ";
+    list += displays[i];
+  }
+  return message<Diag::ExpectedOneOf>(list);
 }
 
 }  // namespace
@@ -134,14 +128,10 @@ TokenRange Parser::advance() {
   return {begin, cur_};
 }
 
-Error Parser::error(std::string_view message) const {
+Error Parser::error(Message message) const {
   const Token* t = peek();
-  if (t == nullptr) {
-    std::string text = "unexpected end of input, ";
-    text += message;
-    return Error::at(scope_, std::move(text));
-  }
-  return Error::at(t->span, std::string(message));
+  if (t == nullptr) return Error::at(scope_, syntax::message<Diag::UnexpectedEnd>(message.text()));
+  return Error::at(t->span, std::move(message));
 }
 
 bool Parser::is_keyword(const Token& t) {
@@ -151,7 +141,7 @@ bool Parser::is_keyword(const Token& t) {
 Result<Ident> Parser::parse_ident() {
   const Token* t = peek();
   if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
-    return fail(error("expected identifier"));
+    return fail(error(message<Diag::ExpectedIdentifier>()));
   }
   advance();
   return Ident{t->str(), t->raw, t->span};
@@ -161,9 +151,7 @@ Result<const Token*> Parser::parse_punct(char c) {
   const Token* t = peek();
   if (t == nullptr || !t->is_punct(c)) {
     const char quoted[] = {'`', c, '`', '\0'};
-    std::string message = "expected ";
-    message += quoted;
-    return fail(error(message));
+    return fail(error(message<Diag::ExpectedOne>(quoted)));
   }
   advance();
   return t;
@@ -174,15 +162,15 @@ Result<Parser> Parser::parse_group(Delimiter d) {
   if (t == nullptr || !t->is_open(d)) {
     switch (d) {
       case Delimiter::Paren:
-        return fail(error("expected parentheses"));
+        return fail(error(message<Diag::ExpectedParentheses>()));
       case Delimiter::Brace:
-        return fail(error("expected curly braces"));
+        return fail(error(message<Diag::ExpectedCurlyBraces>()));
       case Delimiter::Bracket:
-        return fail(error("expected square brackets"));
+        return fail(error(message<Diag::ExpectedSquareBrackets>()));
       case Delimiter::None:
         break;
     }
-    return fail(error("expected invisible group"));
+    return fail(error(message<Diag::ExpectedInvisibleGroup>()));
   }
   advance();
   const Token* close = t + t->link;
@@ -192,7 +180,8 @@ Result<Parser> Parser::parse_group(Delimiter d) {
 }
 
 Result<void> Parser::expect_eof() const {
-  if (const Token* t = peek(); t != nullptr) return fail(Error::at(t->span, "unexpected token"));
+  if (const Token* t = peek(); t != nullptr)
+    return fail(Error::at(t->span, message<Diag::UnexpectedToken>()));
   return {};
 }
 
@@ -221,7 +210,7 @@ TokenRange Parser::since(Mark m) {
 
 Result<void> Parser::descend() {
   if (depth_ >= kShallowNestingDepth && !may_nest_past_shallow_limit(depth_)) {
-    return fail(error("nesting too deep"));
+    return fail(error(message<Diag::NestingTooDeep>()));
   }
   ++depth_;
   return {};
@@ -247,7 +236,7 @@ bool Parser::peek_segment() const {
 }
 
 Result<Ident> Parser::parse_lifetime() {
-  if (!peek_lifetime()) return fail(error("expected lifetime"));
+  if (!peek_lifetime()) return fail(error(message<Diag::ExpectedLifetime>()));
   advance();
   const Token* name = peek();
   advance();
@@ -266,7 +255,7 @@ Result<void> Parser::parse_lifetime_bounds() {
 Result<void> Parser::skip_outer_attributes() {
   while (peek_punct('#')) {
     if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
-      return fail(error("expected outer attribute"));
+      return fail(error(message<Diag::ExpectedOuterAttribute>()));
     }
     advance();
     if (auto g = parse_group(Delimiter::Bracket); !g) return fail(std::move(g.error()));
@@ -280,9 +269,5 @@ bool Lookahead::peek_ident(std::string_view text, std::string_view display) {
 }
 
 Error Lookahead::error() const { return p_->error(join_expected(tried_.data(), tried_.size())); }
-
-std::string expected_message(std::initializer_list<std::string_view> displays) {
-  return join_expected(displays.begin(), displays.size());
-}
 
 }  // namespace norvane::syntax

@@ -44,7 +44,7 @@ Result<Generics> Parser::parse_generics() {
     } else {
       const Token* t = peek();
       if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
-        return fail(error(expected_message({"lifetime", "identifier", "`const`", "`>`"})));
+        return fail(error(message<Diag::ExpectedGenericParam>()));
       }
       Result<Ident> name = parse_ident();
       if (!name) return fail(std::move(name.error()));
@@ -71,7 +71,7 @@ Result<Generics> Parser::parse_generics() {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return fail(error(expected_message({"`,`", "`>`"})));
+    if (!peek_punct('>')) return fail(error(message<Diag::ExpectedCommaOrCloseAngle>()));
   }
   g.gt = peek();
   advance();
@@ -81,7 +81,7 @@ Result<Generics> Parser::parse_generics() {
 // `where` and its predicates, up to the `{` of a body, a `;` or the end.
 Result<WhereClause> Parser::parse_where_clause() {
   WhereClause w;
-  if (!peek_ident("where")) return fail(error("expected `where`"));
+  if (!peek_ident("where")) return fail(error(message<Diag::ExpectedWhere>()));
   w.where_token = peek();
   advance();
   const Mark pm = mark();

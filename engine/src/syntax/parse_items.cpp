@@ -32,7 +32,7 @@ Result<std::vector<Attribute>> Parser::parse_outer_attributes() {
   while (peek_punct('#')) {
     const Mark am = mark();
     if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
-      return fail(error("expected outer attribute"));
+      return fail(error(message<Diag::ExpectedOuterAttribute>()));
     }
     advance();
     Result<Parser> bracket = parse_group(Delimiter::Bracket);
@@ -62,14 +62,14 @@ Result<std::vector<Attribute>> Parser::parse_outer_attributes() {
       const Mark value = body.mark();
       while (!body.eof()) body.advance();
       attr.value = body.since(value);
-      if (attr.value.empty()) return fail(body.error("expected expression"));
+      if (attr.value.empty()) return fail(body.error(message<Diag::ExpectedExpression>()));
     } else if (t->kind == TokenKind::Open) {
       attr.meta = Attribute::Meta::List;
       attr.args = t;
       attr.value = {t + 1, t + t->link};
       body.advance();
     } else {
-      return fail(body.error(expected_message({"`=`", "`(`", "`[`", "`{`"})));
+      return fail(body.error(message<Diag::ExpectedAttributeInput>()));
     }
     if (auto e = body.expect_eof(); !e) return fail(std::move(e.error()));
     if (wrapped) {
@@ -207,7 +207,7 @@ Result<Item> Parser::parse_item_body(bool struct_only) {
   const bool is_union = !struct_only && peek_ident("union") && after != nullptr &&
                         after->kind == TokenKind::Ident && !is_keyword(*after);
   if (!is_struct && !is_enum && !is_union) {
-    if (struct_only) return fail(error("expected `struct`"));
+    if (struct_only) return fail(error(message<Diag::ExpectedStruct>()));
     item.kind = Item::Kind::Other;
     while (!eof()) advance();
     item.tokens = since(m);
@@ -246,21 +246,23 @@ Result<Item> Parser::parse_item_body(bool struct_only) {
       const bool where_after = peek_ident("where");
       if (auto w = where(); !w) return fail(std::move(w.error()));
       if (!peek_punct(';')) {
-        return fail(error(where_after ? "expected `;`" : expected_message({"`where`", "`;`"})));
+        return fail(error(where_after ? message<Diag::ExpectedSemicolon>()
+                                      : message<Diag::ExpectedWhereOrSemicolon>()));
       }
       advance();
     } else if (t != nullptr && t->is_punct(';')) {
       advance();
     } else if (had_where) {
-      return fail(error(expected_message({"`{`", "`;`"})));
+      return fail(error(message<Diag::ExpectedBraceOrSemicolon>()));
     } else {
-      return fail(error(expected_message({"`where`", "`{`", "`(`", "`;`"})));
+      return fail(error(message<Diag::ExpectedStructBody>()));
     }
   } else {
     const bool had_where = peek_ident("where");
     if (auto w = where(); !w) return fail(std::move(w.error()));
     if (!is_open(peek(), Delimiter::Brace)) {
-      return fail(error(had_where ? "expected `{`" : expected_message({"`where`", "`{`"})));
+      return fail(error(had_where ? message<Diag::ExpectedBrace>()
+                                  : message<Diag::ExpectedWhereOrBrace>()));
     }
     if (is_enum) {
       Result<std::vector<Variant>> v = parse_variants();
@@ -283,8 +285,7 @@ Result<void> check_group_depth(TokenRange input) {
   std::uint32_t depth = 0;
   for (const Token* t = input.begin; t < input.end; ++t) {
     if (t->kind == TokenKind::Open && ++depth > kMaxGroupDepth) {
-      return fail(Error::at(t->span,
-                            "groups nested more than " + std::to_string(kMaxGroupDepth) + " deep"));
+      return fail(Error::at(t->span, message<Diag::GroupsTooDeep>(std::to_string(kMaxGroupDepth))));
     }
     if (t->kind == TokenKind::Close) --depth;
   }

@@ -73,12 +73,12 @@ Result<Type> Parser::parse_type_body(bool allow_plus, PathShape* shape) {
   }
 
   const Token* t = peek();
-  if (t == nullptr) return fail(error("expected type"));
+  if (t == nullptr) return fail(error(message<Diag::ExpectedType>()));
   switch (t->kind) {
     case TokenKind::Open:
       if (t->delim == Delimiter::Paren) return parse_paren_type(allow_plus, m);
       if (t->delim == Delimiter::Bracket) return parse_bracket_type(m);
-      return fail(error("expected type"));
+      return fail(error(message<Diag::ExpectedType>()));
     case TokenKind::Punct:
       if (t->is_punct('!')) {
         advance();
@@ -97,7 +97,7 @@ Result<Type> Parser::parse_type_body(bool allow_plus, PathShape* shape) {
       if (t->is_punct('*')) {
         advance();
         if (!peek_ident("const") && !peek_ident("mut")) {
-          return fail(error(expected_message({"`const`", "`mut`"})));
+          return fail(error(message<Diag::ExpectedConstOrMut>()));
         }
         advance();
         if (auto inner = parse_type_in(false, nullptr); !inner)
@@ -110,7 +110,7 @@ Result<Type> Parser::parse_type_body(bool allow_plus, PathShape* shape) {
           return fail(std::move(p.error()));
         return Type{TypeKind::Path, since(m)};
       }
-      if (!peek_path_sep()) return fail(error("expected type"));
+      if (!peek_path_sep()) return fail(error(message<Diag::ExpectedType>()));
       break;
     case TokenKind::Ident:
       if (t->is_ident("_")) {
@@ -135,11 +135,11 @@ Result<Type> Parser::parse_type_body(bool allow_plus, PathShape* shape) {
         if (auto b = parse_bounds(allow_plus); !b) return fail(std::move(b.error()));
         return Type{t->is_ident("impl") ? TypeKind::ImplTrait : TypeKind::TraitObject, since(m)};
       }
-      if (!peek_segment()) return fail(error("expected type"));
+      if (!peek_segment()) return fail(error(message<Diag::ExpectedType>()));
       break;
     case TokenKind::Literal:
     case TokenKind::Close:
-      return fail(error("expected type"));
+      return fail(error(message<Diag::ExpectedType>()));
   }
 
   Result<PathShape> path = parse_path_in(PathStyle::Type, nullptr, false);
@@ -148,7 +148,7 @@ Result<Type> Parser::parse_type_body(bool allow_plus, PathShape* shape) {
     advance();
     const Token* g = peek();
     if (g == nullptr || g->kind != TokenKind::Open) {
-      return fail(error(expected_message({"`(`", "`[`", "`{`"})));
+      return fail(error(message<Diag::ExpectedMacroDelimiter>()));
     }
     advance();
     return Type{TypeKind::Macro, since(m)};
@@ -194,7 +194,7 @@ Result<Type> Parser::parse_bracket_type(Mark m) {
   if (auto e = in.parse_type_in(true, nullptr); !e) return fail(std::move(e.error()));
   if (in.eof()) return Type{TypeKind::Slice, since(m)};
   if (auto s = in.parse_punct(';'); !s) return fail(std::move(s.error()));
-  if (in.eof()) return fail(in.error("expected expression"));
+  if (in.eof()) return fail(in.error(message<Diag::ExpectedExpression>()));
   return Type{TypeKind::Array, since(m)};
 }
 
@@ -209,7 +209,7 @@ Result<Type> Parser::parse_bare_fn(Mark m) {
     advance();
     if (is_literal(peek())) advance();
   }
-  if (!peek_ident("fn")) return fail(error("expected `fn`"));
+  if (!peek_ident("fn")) return fail(error(message<Diag::ExpectedFn>()));
   advance();
   Result<Parser> group = parse_group(Delimiter::Paren);
   if (!group) return fail(std::move(group.error()));
@@ -246,7 +246,9 @@ Result<void> Parser::parse_qself() {
     if (auto p = parse_path_in(PathStyle::Type, nullptr, false); !p)
       return fail(std::move(p.error()));
   }
-  if (!peek_punct('>')) return fail(error(as ? "expected `>`" : expected_message({"`as`", "`>`"})));
+  if (!peek_punct('>'))
+    return fail(
+        error(as ? message<Diag::ExpectedCloseAngle>() : message<Diag::ExpectedAsOrCloseAngle>()));
   advance();
   return {};
 }
@@ -273,7 +275,7 @@ Result<Parser::PathShape> Parser::parse_path_in(PathStyle style, Path* out, bool
   const Mark m = mark();
   PathShape shape;
   if (after_qself) {
-    if (!peek_path_sep()) return fail(error("expected `::`"));
+    if (!peek_path_sep()) return fail(error(message<Diag::ExpectedPathSeparator>()));
     advance();
     advance();
   } else if (peek_path_sep()) {
@@ -284,7 +286,7 @@ Result<Parser::PathShape> Parser::parse_path_in(PathStyle style, Path* out, bool
   for (;;) {
     const Mark sm = mark();
     const Token* id = peek();
-    if (!peek_segment()) return fail(error("expected identifier"));
+    if (!peek_segment()) return fail(error(message<Diag::ExpectedIdentifier>()));
     advance();
     PathSegment seg;
     if (style != PathStyle::Mod) {
@@ -382,7 +384,7 @@ Result<void> Parser::parse_angle_args_body(std::vector<GenericArg>* out) {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return fail(error(expected_message({"`,`", "`>`"})));
+    if (!peek_punct('>')) return fail(error(message<Diag::ExpectedCommaOrCloseAngle>()));
   }
   advance();  // `>`
   return {};
@@ -427,7 +429,7 @@ Result<void> Parser::parse_binder() {
         if (auto b = parse_lifetime_bounds(); !b) return fail(std::move(b.error()));
       }
     } else {
-      if (auto id = parse_ident(); !id) return fail(error("expected lifetime"));
+      if (auto id = parse_ident(); !id) return fail(error(message<Diag::ExpectedLifetime>()));
       if (peek_punct(':')) {
         advance();
         if (can_begin_bound()) {
@@ -439,7 +441,7 @@ Result<void> Parser::parse_binder() {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return fail(error(expected_message({"`,`", "`>`"})));
+    if (!peek_punct('>')) return fail(error(message<Diag::ExpectedCommaOrCloseAngle>()));
   }
   advance();  // `>`
   ascend();
@@ -478,7 +480,7 @@ bool Parser::can_begin_bound() const {
 
 // At least one bound; more joined by `+` when a `+` may continue the type.
 Result<void> Parser::parse_bounds(bool allow_plus) {
-  if (!can_begin_bound()) return fail(error("expected trait bound"));
+  if (!can_begin_bound()) return fail(error(message<Diag::ExpectedTraitBound>()));
   if (auto b = parse_bound(); !b) return fail(std::move(b.error()));
   if (allow_plus) return parse_more_bounds();
   return {};
@@ -552,7 +554,7 @@ Result<void> Parser::parse_const_value() {
   }
   if (t != nullptr && t->is_punct('-')) {
     advance();
-    if (!is_literal(peek())) return fail(error("expected literal"));
+    if (!is_literal(peek())) return fail(error(message<Diag::ExpectedLiteral>()));
     advance();
     return {};
   }
@@ -561,7 +563,7 @@ Result<void> Parser::parse_const_value() {
       return fail(std::move(p.error()));
     return {};
   }
-  return fail(error("expected expression"));
+  return fail(error(message<Diag::ExpectedExpression>()));
 }
 
 // Tokens up to the next `,` of this level. Commas inside generic arguments
@@ -630,7 +632,7 @@ Result<TokenRange> Parser::parse_expr() {
     ++cur_;
   }
   const TokenRange r = since(m);
-  if (r.empty()) return fail(error("expected expression"));
+  if (r.empty()) return fail(error(message<Diag::ExpectedExpression>()));
   return r;
 }
 

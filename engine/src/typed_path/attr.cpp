@@ -23,7 +23,7 @@ Result<Attrs> Attrs::parse(attr_parsing::AttrInput& in) {
       }
     } else {
       return syntax::fail(
-          in.parser.error(syntax::expected_message({"string literal", kw::rejection::display()})));
+          in.parser.error(syntax::message<syntax::Diag::ExpectedPathOrRejection>()));
     }
     attr_parsing::skip_comma(in.parser);
   }
@@ -33,7 +33,7 @@ Result<Attrs> Attrs::parse(attr_parsing::AttrInput& in) {
 Result<Attrs> Attrs::combine(Attrs merged, Attrs next) {
   if (next.path) {
     if (merged.path)
-      return syntax::fail(Error::at(next.path->span, "path specified more than once"));
+      return syntax::fail(Error::at(next.path->span, syntax::message<syntax::Diag::PathTwice>()));
     merged.path = next.path;
   }
   if (auto r = attr_parsing::combine_attribute(merged.rejection, std::move(next.rejection)); !r) {

@@ -151,10 +151,10 @@ Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const sy
   std::uint64_t capture_count = 0;
   for (const Segment& s : segments) capture_count += s.kind == Segment::Kind::Capture ? 1 : 0;
   if (capture_count != fields.fields.size()) {
-    return syntax::fail(Error::over(
-        fields.group_range(), "Mismatch in number of captures and fields. Path has " +
-                                  simple_pluralize(capture_count, "capture") + " but struct has " +
-                                  simple_pluralize(fields.fields.size(), "field")));
+    return syntax::fail(
+        Error::over(fields.group_range(), syntax::message<syntax::Diag::CaptureCountMismatch>(
+                                              simple_pluralize(capture_count, "capture"),
+                                              simple_pluralize(fields.fields.size(), "field"))));
   }
   Result<std::vector<TokenStream>> captures = captures_from_path(segments);
   if (!captures) return syntax::fail(std::move(captures.error()));
@@ -174,8 +174,7 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
   if (!segments) return syntax::fail(std::move(segments.error()));
   for (const Segment& s : *segments) {
     if (s.kind == Segment::Kind::Capture) {
-      return syntax::fail(
-          Error::at(s.span, "Typed paths for unit structs cannot contain captures"));
+      return syntax::fail(Error::at(s.span, syntax::message<syntax::Diag::UnitStructCaptures>()));
     }
   }
   const Token ident = syntax::ident_token(name);
@@ -219,13 +218,13 @@ Result<TokenStream> expand(const syntax::Item& item) {
     // Without parameters there is no list to point at.
     return syntax::fail(
         Error::over(generics.params.empty() ? syntax::TokenRange{} : generics.params_range(),
-                    "`#[derive(TypedPath)]` doesn't support generics"));
+                    syntax::message<syntax::Diag::TypedPathGenerics>()));
   }
   Result<Attrs> attrs = attr_parsing::parse_attrs<Attrs>("typed_path", item.attrs);
   if (!attrs) return syntax::fail(std::move(attrs.error()));
   const std::optional<Token> literal = attrs->path;
   if (!literal) {
-    return syntax::fail(Error::at(kCallSite, "Missing path: `#[typed_path(\"/foo/bar\")]`"));
+    return syntax::fail(Error::at(kCallSite, syntax::message<syntax::Diag::MissingPath>()));
   }
   const Token& path = *literal;
   const std::optional<syntax::Path> rejection = attr_parsing::second(std::move(attrs->rejection));

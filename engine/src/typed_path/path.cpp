@@ -12,6 +12,7 @@
 
 namespace norvane::typed_path {
 
+using syntax::Diag;
 using syntax::Error;
 using syntax::Result;
 
@@ -50,32 +51,17 @@ Result<syntax::Ident> capture_ident(const Segment& capture) {
   std::string_view name = capture.text;
   const bool raw = name.starts_with(kRawPrefix);
   if (raw) name.remove_prefix(kRawPrefix.size());
-  const auto error = [&](std::string message) {
+  const auto error = [&](syntax::Message message) {
     return syntax::fail(Error::at(capture.span, std::move(message)));
   };
-  if (capture.text.empty()) return error("a capture needs a name: `:name` or `*name`");
+  if (capture.text.empty()) return error(syntax::message<Diag::CaptureWithoutName>());
   if (!may_be_identifier(name)) {
-    // Appended, not built with `operator+`: GCC 12 warns falsely about that
-    // in optimised builds (-Wrestrict).
-    std::string message = "`";
-    message += capture.text;
-    message += "` is not a valid capture name: a capture is named by an identifier";
-    return error(std::move(message));
+    return error(syntax::message<Diag::InvalidCaptureName>(capture.text));
   }
-  if (cannot_be_raw(name)) {
-    std::string message = "`";
-    message += name;
-    message += "` is a keyword that cannot name a capture";
-    return error(std::move(message));
-  }
+  if (cannot_be_raw(name)) return error(syntax::message<Diag::CaptureKeywordNeverRaw>(name));
   if (syntax::is_edition_keyword(name)) return syntax::Ident{name, true, capture.span};
   if (!raw && syntax::is_keyword(name)) {
-    std::string message = "`";
-    message += capture.text;
-    message += "` is a keyword: write the capture as `r#";
-    message += capture.text;
-    message += "`";
-    return error(std::move(message));
+    return error(syntax::message<Diag::CaptureKeyword>(capture.text, capture.text));
   }
   return syntax::Ident{name, raw, capture.span};
 }
@@ -86,11 +72,10 @@ Result<std::vector<Segment>> parse_path(const syntax::Token& path) {
   Result<std::string> value = syntax::string_literal_value(path);
   if (!value) return syntax::fail(std::move(value.error()));
   if (value->empty()) {
-    return syntax::fail(
-        Error::at(path.span, "paths must start with a `/`. Use \"/\" for root routes"));
+    return syntax::fail(Error::at(path.span, syntax::message<Diag::EmptyPath>()));
   }
   if (!value->starts_with('/'))
-    return syntax::fail(Error::at(path.span, "paths must start with a `/`"));
+    return syntax::fail(Error::at(path.span, syntax::message<Diag::PathWithoutSlash>()));
   std::vector<Segment> segments;
   const std::string_view text = *value;
   for (std::size_t begin = 0;;) {

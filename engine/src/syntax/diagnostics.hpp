@@ -1,0 +1,66 @@
+// The engine's messages: each one a row of diagnostics.def, built only here.
+// A message is a `Message`, which only `message<Diag::Name>(arguments...)`
+// makes; errors take nothing else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace norvane::syntax {
+
+enum class Diag : std::uint8_t {
+#define NVM_DIAGNOSTIC(name, text) name,
+#include "syntax/diagnostics.def"
+#undef NVM_DIAGNOSTIC
+};
+
+namespace diagnostics_detail {
+
+inline constexpr std::string_view kTexts[] = {
+#define NVM_DIAGNOSTIC(name, text) text,
+#include "syntax/diagnostics.def"
+#undef NVM_DIAGNOSTIC
+};
+
+inline constexpr std::string_view kHoleOpen = "\u00ab";
+inline constexpr std::string_view kHoleClose = "\u00bb";
+
+constexpr std::size_t holes(Diag d) {
+  const std::string_view text = kTexts[static_cast<std::size_t>(d)];
+  std::size_t n = 0;
+  for (std::size_t at = text.find(kHoleOpen); at != std::string_view::npos;
+       at = text.find(kHoleOpen, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace diagnostics_detail
+
+class Message {
+ public:
+  [[nodiscard]] const std::string& text() const& { return text_; }
+  [[nodiscard]] std::string take() && { return std::move(text_); }
+
+ private:
+  explicit Message(std::string text) : text_(std::move(text)) {}
+  friend Message fill(Diag d, std::initializer_list<std::string_view> arguments);
+  std::string text_;
+};
+
+// The row's text with its holes filled by `arguments`, in order.
+Message fill(Diag d, std::initializer_list<std::string_view> arguments);
+
+// The message of row `D`, which takes as many arguments as it has holes.
+template <Diag D, class... Args>
+Message message(const Args&... arguments) {
+  static_assert(sizeof...(Args) == diagnostics_detail::holes(D),
+                "a message takes one argument for each of its holes");
+  return fill(D, {std::string_view(arguments)...});
+}
+
+}  // namespace norvane::syntax
