@@ -82,9 +82,10 @@ TEST(FromRequest, ResolvesTheStateType) {
   for (const auto& c : cases) {
     const Source src(c.input);
     const auto item = parse(src);
-    const auto attrs = norvane::from_request::container_attrs(item.attrs);
-    ASSERT_TRUE(attrs.has_value()) << c.input;
-    EXPECT_EQ(describe(norvane::from_request::struct_state(*attrs, item.ident, item.fields)),
+    const auto input = norvane::from_request::read_input(item);
+    ASSERT_TRUE(input.container.has_value()) << c.input;
+    EXPECT_EQ(describe(norvane::from_request::struct_state(*input.container, item.ident,
+                                                           item.fields, input.fields)),
               c.state)
         << c.input;
   }
@@ -103,9 +104,40 @@ TEST(FromRequest, ResolvesAnEnumsStateFromItsAttributeAlone) {
   for (const auto& c : cases) {
     const Source src(c.input);
     const auto item = parse(src);
-    const auto attrs = norvane::from_request::container_attrs(item.attrs);
-    ASSERT_TRUE(attrs.has_value()) << c.input;
-    EXPECT_EQ(describe(norvane::from_request::enum_state(*attrs, item.ident)), c.state) << c.input;
+    const auto input = norvane::from_request::read_input(item);
+    ASSERT_TRUE(input.container.has_value()) << c.input;
+    EXPECT_EQ(describe(norvane::from_request::enum_state(*input.container, item.ident)), c.state)
+        << c.input;
+  }
+}
+
+// The container, each field, each variant and each field inside a variant:
+// read once each, whatever the checks and generators then ask of them, and
+// an unreadable element's error kept for the check that meets it.
+TEST(FromRequest, ReadsEachElementsAttributesOnce) {
+  struct Case {
+    const char* input;
+    std::size_t reads;
+    std::size_t unreadable;
+  };
+  const Case cases[] = {
+      {"struct S;", 1, 0},
+      {"struct S { a: State<A>, #[from_request(via(Extension))] b: B, c: C }", 4, 0},
+      {"#[from_request(via(Form))] struct S(#[from_request(nonsense)] A, B);", 3, 1},
+      {"#[from_request(via(Json))] enum E { #[from_request(x)] A(u8, u8), B { c: u8 }, D }", 7, 1},
+  };
+  for (const auto& c : cases) {
+    const Source src(c.input);
+    const auto item = parse(src);
+    const auto input = norvane::from_request::read_input(item);
+    EXPECT_EQ(input.attribute_reads, c.reads) << c.input;
+    std::size_t unreadable = 0;
+    for (const auto& f : input.fields) unreadable += f.attrs ? 0 : 1;
+    for (const auto& v : input.variants) {
+      unreadable += v.attrs ? 0 : 1;
+      for (const auto& f : v.fields) unreadable += f.attrs ? 0 : 1;
+    }
+    EXPECT_EQ(unreadable, c.unreadable) << c.input;
   }
 }
 

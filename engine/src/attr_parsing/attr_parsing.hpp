@@ -201,10 +201,6 @@ Result<void> parse_parenthesized_attribute(AttrInput& in, Entry<K, V>& slot, Che
 
 // The value of a keyed entry.
 template <class K, class V>
-V second(std::pair<K, V> entry) {
-  return std::move(entry.second);
-}
-template <class K, class V>
 std::optional<V> second(Entry<K, V> entry) {
   if (!entry) return std::nullopt;
   return std::move(entry->second);

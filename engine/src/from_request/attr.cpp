@@ -90,12 +90,4 @@ Result<FieldAttrs> FieldAttrs::combine(FieldAttrs merged, FieldAttrs next) {
   return merged;
 }
 
-Result<ContainerAttrs> container_attrs(const std::vector<syntax::Attribute>& attrs) {
-  return attr_parsing::parse_attrs<ContainerAttrs>("from_request", attrs);
-}
-
-Result<FieldAttrs> field_attrs(const std::vector<syntax::Attribute>& attrs) {
-  return attr_parsing::parse_attrs<FieldAttrs>("from_request", attrs);
-}
-
 }  // namespace norvane::from_request

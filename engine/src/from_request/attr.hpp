@@ -34,8 +34,4 @@ struct FieldAttrs {
   static syntax::Result<FieldAttrs> combine(FieldAttrs merged, FieldAttrs next);
 };
 
-// Every `from_request` attribute of one element, read and merged.
-syntax::Result<ContainerAttrs> container_attrs(const std::vector<syntax::Attribute>& attrs);
-syntax::Result<FieldAttrs> field_attrs(const std::vector<syntax::Attribute>& attrs);
-
 }  // namespace norvane::from_request

@@ -135,13 +135,11 @@ TokenStream renamed(syntax::TokenRange bounds, const Ident& from, const TokenStr
   return out;
 }
 
-// Reads an element's `from_request` attributes, where a `via` has no place.
+// An element's `from_request` record, where a `via` has no place.
 template <Diag D>
-Result<void> refuse_via(const std::vector<syntax::Attribute>& attrs) {
-  Result<FieldAttrs> read = field_attrs(attrs);
-  if (!read) return syntax::fail(std::move(read.error()));
-  const FieldAttrs record = std::move(*read);
-  if (record.via) return syntax::fail(Error::at(record.via->first.span, message<D>()));
+Result<void> refuse_via(const Result<FieldAttrs>& record) {
+  if (!record) return syntax::fail(record.error());
+  if (record->via) return syntax::fail(Error::at(record->via->first.span, message<D>()));
   return {};
 }
 
@@ -154,12 +152,12 @@ TokenStream into_inner(const std::optional<syntax::Path>& via, SpanId ty_span) {
 
 // One field's initialiser, `«member»: { ... },`. `body` marks the field that
 // receives the whole request under FromRequest.
-Result<TokenStream> extract_field(const syntax::Field& field, std::uint32_t position, bool body,
+Result<TokenStream> extract_field(const FieldInput& input, std::uint32_t position, bool body,
                                   const std::optional<syntax::Path>& rejection, Trait trait,
                                   InputNames& names) {
-  Result<FieldAttrs> attrs = field_attrs(field.attrs);
-  if (!attrs) return syntax::fail(std::move(attrs.error()));
-  const std::optional<syntax::Path> via = attr_parsing::second(std::move(attrs->via));
+  if (!input.attrs) return syntax::fail(input.attrs.error());
+  const syntax::Field& field = *input.field;
+  const std::optional<syntax::Path> via = attr_parsing::second(input.attrs->via);
   if (via) names.add(via->tokens);
   const TokenStream member = syntax::member(field, position);
   const SpanId ty_span = syntax::inside_invisible(field.ty.tokens).first_span();
@@ -205,15 +203,15 @@ Result<TokenStream> extract_field(const syntax::Field& field, std::uint32_t posi
 
 // Every field's initialiser, in field order; under FromRequest the last
 // field takes the body. The via paths written go into `names`.
-Result<TokenStream> extract_fields(const syntax::Fields& fields,
+Result<TokenStream> extract_fields(const std::vector<FieldInput>& fields,
                                    const std::optional<syntax::Path>& rejection, Trait trait,
                                    InputNames& names) {
   TokenStream out;
-  const std::size_t n = fields.fields.size();
+  const std::size_t n = fields.size();
   for (std::size_t i = 0; i < n; ++i) {
     const bool body = trait == Trait::FromRequest && i + 1 == n;
-    Result<TokenStream> init = extract_field(fields.fields[i], static_cast<std::uint32_t>(i), body,
-                                             rejection, trait, names);
+    Result<TokenStream> init =
+        extract_field(fields[i], static_cast<std::uint32_t>(i), body, rejection, trait, names);
     if (!init) return init;
     out.append(*init);
   }
@@ -223,8 +221,8 @@ Result<TokenStream> extract_fields(const syntax::Fields& fields,
 }  // namespace
 
 Result<TokenStream> impl_struct_by_extracting_each_field(
-    const Ident& name, const syntax::Fields& fields, const std::optional<syntax::Path>& rejection,
-    const State& state, Trait trait) {
+    const Ident& name, const std::vector<FieldInput>& fields,
+    const std::optional<syntax::Path>& rejection, const State& state, Trait trait) {
   ImplPieces p;
   InputNames names = written_names(name, nullptr, rejection, {});
   if (state.kind() == State::Kind::Ambiguous) {
@@ -236,9 +234,8 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
   }
   const State own = state.with_parameter(names.fresh("S"));
   // Without fields nothing can fail.
-  p.rejection = !rejection && has_no_fields(fields)
-                    ? quoted<"::std::convert::Infallible">(kCallSite)
-                    : rejection_type_of(rejection);
+  p.rejection = !rejection && fields.empty() ? quoted<"::std::convert::Infallible">(kCallSite)
+                                             : rejection_type_of(rejection);
   p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
   p.trait_generics = own.trait_generics();
   p.self_ty = TokenStream{syntax::ident_token(name)};
@@ -250,10 +247,10 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
 // ---- Whole struct through another extractor ----
 
 Result<TokenStream> impl_struct_by_extracting_all_at_once(
-    const Ident& name, const syntax::Fields& fields, const syntax::Path& via,
+    const Ident& name, const std::vector<FieldInput>& fields, const syntax::Path& via,
     const std::optional<syntax::Path>& rejection,
     const std::optional<syntax::GenericParam>& generic, const State& state, Trait trait) {
-  for (const syntax::Field& f : fields.fields) {
+  for (const FieldInput& f : fields) {
     if (auto r = refuse_via<Diag::FieldViaWithContainerVia>(f.attrs); !r) {
       return syntax::fail(std::move(r.error()));
     }
@@ -315,13 +312,13 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
 // ---- Enum through another extractor ----
 
 Result<TokenStream> impl_enum_by_extracting_all_at_once(
-    const Ident& name, const std::vector<syntax::Variant>& variants, const syntax::Path& via,
+    const Ident& name, const std::vector<VariantInput>& variants, const syntax::Path& via,
     const std::optional<syntax::Path>& rejection, const State& state, Trait trait) {
-  for (const syntax::Variant& v : variants) {
+  for (const VariantInput& v : variants) {
     if (auto r = refuse_via<Diag::ViaOnVariant>(v.attrs); !r) {
       return syntax::fail(std::move(r.error()));
     }
-    for (const syntax::Field& f : v.fields.fields) {
+    for (const FieldInput& f : v.fields) {
       if (auto r = refuse_via<Diag::ViaInsideVariant>(f.attrs); !r) {
         return syntax::fail(std::move(r.error()));
       }
@@ -344,24 +341,23 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
 
 namespace {
 
-Result<TokenStream> expand_struct(const syntax::Item& item, Trait trait) {
+Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, Trait trait) {
   Result<std::optional<syntax::GenericParam>> generic =
       parse_single_generic_type_on_struct(item.generics, item.fields, trait);
   if (!generic) return syntax::fail(std::move(generic.error()));
-  Result<ContainerAttrs> read = container_attrs(item.attrs);
-  if (!read) return syntax::fail(std::move(read.error()));
-  ContainerAttrs attrs = std::move(*read);
-  const State state = struct_state(attrs, item.ident, item.fields);
-  const std::optional<syntax::Path> rejection = attr_parsing::second(std::move(attrs.rejection));
+  if (!input.container) return syntax::fail(input.container.error());
+  const ContainerAttrs& attrs = *input.container;
+  const State state = struct_state(attrs, item.ident, item.fields, input.fields);
+  const std::optional<syntax::Path> rejection = attr_parsing::second(attrs.rejection);
 
   Result<TokenStream> out = fail(Error{});
   if (!attrs.via) {
     if (auto r = error_on_generic_ident(*generic, trait); !r) {
       return syntax::fail(std::move(r.error()));
     }
-    out = impl_struct_by_extracting_each_field(item.ident, item.fields, rejection, state, trait);
+    out = impl_struct_by_extracting_each_field(item.ident, input.fields, rejection, state, trait);
   } else {
-    out = impl_struct_by_extracting_all_at_once(item.ident, item.fields, attrs.via->second,
+    out = impl_struct_by_extracting_all_at_once(item.ident, input.fields, attrs.via->second,
                                                 rejection, *generic, state, trait);
   }
   if (out && state.kind() == State::Kind::Ambiguous) {
@@ -370,7 +366,7 @@ Result<TokenStream> expand_struct(const syntax::Item& item, Trait trait) {
   return out;
 }
 
-Result<TokenStream> expand_enum(const syntax::Item& item, Trait trait) {
+Result<TokenStream> expand_enum(const syntax::Item& item, const Input& input, Trait trait) {
   if (!item.generics.params.empty()) {
     return syntax::fail(
         Error::over(item.generics.params_range(), message<Diag::EnumGenerics>(display(trait))));
@@ -379,14 +375,12 @@ Result<TokenStream> expand_enum(const syntax::Item& item, Trait trait) {
     return syntax::fail(Error::over(item.generics.where_clause->range(),
                                     message<Diag::EnumGenerics>(display(trait))));
   }
-  Result<ContainerAttrs> read = container_attrs(item.attrs);
-  if (!read) return syntax::fail(std::move(read.error()));
-  ContainerAttrs attrs = std::move(*read);
+  if (!input.container) return syntax::fail(input.container.error());
+  const ContainerAttrs& attrs = *input.container;
   const State state = enum_state(attrs, item.ident);
   if (attrs.via) {
-    return impl_enum_by_extracting_all_at_once(item.ident, item.variants, attrs.via->second,
-                                               attr_parsing::second(std::move(attrs.rejection)),
-                                               state, trait);
+    return impl_enum_by_extracting_all_at_once(item.ident, input.variants, attrs.via->second,
+                                               attr_parsing::second(attrs.rejection), state, trait);
   }
   if (attrs.rejection) {
     return syntax::fail(
@@ -400,9 +394,9 @@ Result<TokenStream> expand_enum(const syntax::Item& item, Trait trait) {
 Result<TokenStream> expand(const syntax::Item& item, Trait trait) {
   switch (item.kind) {
     case syntax::Item::Kind::Struct:
-      return expand_struct(item, trait);
+      return expand_struct(item, read_input(item), trait);
     case syntax::Item::Kind::Enum:
-      return expand_enum(item, trait);
+      return expand_enum(item, read_input(item), trait);
     case syntax::Item::Kind::Union:
     case syntax::Item::Kind::Other:
       break;

@@ -10,6 +10,7 @@
 
 #include "from_request/attr.hpp"
 #include "from_request/from_request.hpp"
+#include "from_request/input.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/token.hpp"
@@ -63,9 +64,10 @@ std::optional<syntax::TokenStream> state_from_via(const syntax::Ident& name,
 std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields);
 // The type of every field marked `#[from_request(via(State))]`; fields whose
 // attributes cannot be read say nothing here.
-std::vector<syntax::Type> infer_state_type_from_field_attributes(const syntax::Fields& fields);
+std::vector<syntax::Type> infer_state_type_from_field_attributes(
+    const std::vector<FieldInput>& fields);
 State struct_state(const ContainerAttrs& attrs, const syntax::Ident& name,
-                   const syntax::Fields& fields);
+                   const syntax::Fields& fields, const std::vector<FieldInput>& records);
 State enum_state(const ContainerAttrs& attrs, const syntax::Ident& name);
 
 // The struct's one type parameter, with its bounds, when it is a one-field
@@ -79,18 +81,15 @@ syntax::Result<void> error_on_generic_ident(const std::optional<syntax::GenericP
 // The field kinds: `Option<T>` and `Result<T, E>` give their `T`.
 std::optional<syntax::Type> peel_option(const syntax::Type& ty);
 std::optional<syntax::Type> peel_result_ok(const syntax::Type& ty);
-bool has_no_fields(const syntax::Fields& fields);
-
 syntax::Result<syntax::TokenStream> impl_struct_by_extracting_each_field(
-    const syntax::Ident& name, const syntax::Fields& fields,
+    const syntax::Ident& name, const std::vector<FieldInput>& fields,
     const std::optional<syntax::Path>& rejection, const State& state, Trait trait);
 syntax::Result<syntax::TokenStream> impl_struct_by_extracting_all_at_once(
-    const syntax::Ident& name, const syntax::Fields& fields, const syntax::Path& via,
+    const syntax::Ident& name, const std::vector<FieldInput>& fields, const syntax::Path& via,
     const std::optional<syntax::Path>& rejection,
     const std::optional<syntax::GenericParam>& generic, const State& state, Trait trait);
 syntax::Result<syntax::TokenStream> impl_enum_by_extracting_all_at_once(
-    const syntax::Ident& name, const std::vector<syntax::Variant>& variants,
-    const syntax::Path& via, const std::optional<syntax::Path>& rejection, const State& state,
-    Trait trait);
+    const syntax::Ident& name, const std::vector<VariantInput>& variants, const syntax::Path& via,
+    const std::optional<syntax::Path>& rejection, const State& state, Trait trait);
 
 }  // namespace norvane::from_request

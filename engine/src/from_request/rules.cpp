@@ -105,18 +105,18 @@ std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields
   return infer_state_types(types);
 }
 
-std::vector<syntax::Type> infer_state_type_from_field_attributes(const syntax::Fields& fields) {
+std::vector<syntax::Type> infer_state_type_from_field_attributes(
+    const std::vector<FieldInput>& fields) {
   std::vector<syntax::Type> out;
-  for (const syntax::Field& f : fields.fields) {
-    Result<FieldAttrs> read = field_attrs(f.attrs);
-    if (!read) continue;
-    const FieldAttrs attrs = std::move(*read);
-    if (attrs.via && path_ident_is_state(attrs.via->second)) out.push_back(f.ty);
+  for (const FieldInput& f : fields) {
+    if (!f.attrs) continue;
+    if (f.attrs->via && path_ident_is_state(f.attrs->via->second)) out.push_back(f.field->ty);
   }
   return out;
 }
 
-State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax::Fields& fields) {
+State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax::Fields& fields,
+                   const std::vector<FieldInput>& records) {
   if (attrs.state) return State::custom(tokens_of(attrs.state->second));
   std::vector<TokenStream> candidates;
   auto add = [&](TokenStream ty) {
@@ -129,7 +129,7 @@ State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax:
     candidates.push_back(std::move(ty));
   };
   for (const syntax::Type& t : infer_state_type_from_field_types(fields)) add(tokens_of(t));
-  for (const syntax::Type& t : infer_state_type_from_field_attributes(fields)) {
+  for (const syntax::Type& t : infer_state_type_from_field_attributes(records)) {
     add(tokens_of(t));
   }
   if (attrs.via) {
@@ -217,5 +217,4 @@ std::optional<syntax::Type> peel_result_ok(const syntax::Type& ty) {
   return syntax::first_type_argument(ty, "Result", 2);
 }
 
-bool has_no_fields(const syntax::Fields& fields) { return fields.fields.empty(); }
 }  // namespace norvane::from_request

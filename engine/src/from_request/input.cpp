@@ -1,0 +1,37 @@
+#include "from_request/input.hpp"
+
+#include <utility>
+
+namespace norvane::from_request {
+
+namespace {
+
+std::vector<FieldInput> read_fields(const syntax::Fields& fields, std::size_t& reads) {
+  std::vector<FieldInput> out;
+  out.reserve(fields.fields.size());
+  for (const syntax::Field& f : fields.fields) {
+    ++reads;
+    out.push_back({&f, attr_parsing::parse_attrs<FieldAttrs>("from_request", f.attrs)});
+  }
+  return out;
+}
+
+}  // namespace
+
+Input read_input(const syntax::Item& item) {
+  Input in{.container = attr_parsing::parse_attrs<ContainerAttrs>("from_request", item.attrs),
+           .fields = {},
+           .variants = {},
+           .attribute_reads = 1};
+  in.fields = read_fields(item.fields, in.attribute_reads);
+  in.variants.reserve(item.variants.size());
+  for (const syntax::Variant& v : item.variants) {
+    ++in.attribute_reads;
+    syntax::Result<FieldAttrs> attrs =
+        attr_parsing::parse_attrs<FieldAttrs>("from_request", v.attrs);
+    in.variants.push_back({&v, std::move(attrs), read_fields(v.fields, in.attribute_reads)});
+  }
+  return in;
+}
+
+}  // namespace norvane::from_request

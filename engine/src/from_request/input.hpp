@@ -1,0 +1,39 @@
+// The request derives' input, read once: the container's `from_request`
+// record and that of every field, variant and field inside a variant, each
+// the record or the error its attributes give. The state rules, the
+// generators and the checks of `via` read these records; nothing else reads
+// the attributes.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "from_request/attr.hpp"
+#include "syntax/ast.hpp"
+#include "syntax/error.hpp"
+
+namespace norvane::from_request {
+
+struct FieldInput {
+  const syntax::Field* field;
+  syntax::Result<FieldAttrs> attrs;
+};
+
+struct VariantInput {
+  const syntax::Variant* variant;
+  syntax::Result<FieldAttrs> attrs;
+  std::vector<FieldInput> fields;
+};
+
+struct Input {
+  syntax::Result<ContainerAttrs> container;
+  std::vector<FieldInput> fields;      // a struct's
+  std::vector<VariantInput> variants;  // an enum's
+  std::size_t attribute_reads = 0;     // elements whose attributes were read
+};
+
+// Reads every element's attributes, each once. An error waits in its record
+// until the check that meets it first.
+Input read_input(const syntax::Item& item);
+
+}  // namespace norvane::from_request
