@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support.hpp"
@@ -54,8 +56,10 @@ TEST(TypedPath, SplitsTheValueOfThePathAtEverySlash) {
     const Source src(c.literal);
     auto segments = tp::parse_path(src.tokens[0]);
     ASSERT_TRUE(segments) << c.literal << ": " << segments.error().message;
-    EXPECT_EQ(describe(*segments), c.segments) << c.literal;
-    EXPECT_EQ(tp::format_str_from_path(*segments), c.format) << c.literal;
+    EXPECT_EQ(describe(segments->segments), c.segments) << c.literal;
+    EXPECT_EQ(segments->captures, std::ranges::count(std::string_view(c.segments), '<'))
+        << c.literal;
+    EXPECT_EQ(tp::format_str_from_path(segments->segments), c.format) << c.literal;
   }
 }
 
@@ -95,7 +99,7 @@ TEST(TypedPath, CapturesBecomeIdentifiersOrFailAtThePathLiteral) {
     const Source src("\n  \"" + std::string(c.path) + "\"");
     auto segments = tp::parse_path(src.tokens[0]);
     ASSERT_TRUE(segments) << c.path;
-    auto captures = tp::captures_from_path(*segments);
+    auto captures = tp::captures_from_path(segments->segments);
     if (!captures) {
       EXPECT_EQ(captures.error().message, c.result) << c.path;
       EXPECT_EQ(src.at(captures.error().first), "2:3") << c.path;

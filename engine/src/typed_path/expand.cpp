@@ -133,30 +133,29 @@ TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection, cons
 }
 
 Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& path,
-                                        const std::vector<Segment>& segments,
+                                        const PathTemplate& tmpl,
                                         const std::optional<syntax::Path>& rejection) {
-  Result<std::vector<TokenStream>> captures = captures_from_path(segments);
+  Result<std::vector<TokenStream>> captures = captures_from_path(tmpl.segments);
   if (!captures) return syntax::fail(std::move(captures.error()));
   TokenStream bindings;
   for (const TokenStream& capture : *captures) {
     quote<"#capture,">(bindings, path.span, arg<"capture">(capture));
   }
-  return expand_detail::expand_with_fields(syntax::ident_token(name), path, segments, *captures,
-                                           bindings, rejection);
+  return expand_detail::expand_with_fields(syntax::ident_token(name), path, tmpl.segments,
+                                           *captures, bindings, rejection);
 }
 
 Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const syntax::Ident& name,
-                                          const Token& path, const std::vector<Segment>& segments,
+                                          const Token& path, const PathTemplate& tmpl,
                                           const std::optional<syntax::Path>& rejection) {
-  std::uint64_t capture_count = 0;
-  for (const Segment& s : segments) capture_count += s.kind == Segment::Kind::Capture ? 1 : 0;
+  const std::uint64_t capture_count = tmpl.captures;
   if (capture_count != fields.fields.size()) {
     return syntax::fail(
         Error::over(fields.group_range(), syntax::message<syntax::Diag::CaptureCountMismatch>(
                                               simple_pluralize(capture_count, "capture"),
                                               simple_pluralize(fields.fields.size(), "field"))));
   }
-  Result<std::vector<TokenStream>> captures = captures_from_path(segments);
+  Result<std::vector<TokenStream>> captures = captures_from_path(tmpl.segments);
   if (!captures) return syntax::fail(std::move(captures.error()));
   TokenStream bindings;
   for (std::uint64_t i = 0; i < captures->size(); ++i) {
@@ -164,15 +163,14 @@ Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const sy
                                arg<"index">(syntax::unsuffixed_integer(i, kCallSite)),
                                arg<"capture">((*captures)[i]));
   }
-  return expand_detail::expand_with_fields(syntax::ident_token(name), path, segments, *captures,
-                                           bindings, rejection);
+  return expand_detail::expand_with_fields(syntax::ident_token(name), path, tmpl.segments,
+                                           *captures, bindings, rejection);
 }
 
 Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& path,
+                                       const PathTemplate& tmpl,
                                        const std::optional<syntax::Path>& rejection) {
-  Result<std::vector<Segment>> segments = parse_path(path);
-  if (!segments) return syntax::fail(std::move(segments.error()));
-  for (const Segment& s : *segments) {
+  for (const Segment& s : tmpl.segments) {
     if (s.kind == Segment::Kind::Capture) {
       return syntax::fail(Error::at(s.span, syntax::message<syntax::Diag::UnitStructCaptures>()));
     }
@@ -185,9 +183,8 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
   // would be read as format syntax: then the braces are doubled, so that
   // the value displays as exactly `PATH`.
   TokenStream format;
-  if (Result<std::string> value = syntax::string_literal_value(path);
-      value && expand_detail::has_brace(*value)) {
-    format = syntax::string_literal(format_str_from_path(*segments), kCallSite);
+  if (expand_detail::has_brace(tmpl.value)) {
+    format = syntax::string_literal(format_str_from_path(tmpl.segments), kCallSite);
   } else {
     format.push_back(path);
   }
@@ -229,15 +226,17 @@ Result<TokenStream> expand(const syntax::Item& item) {
   const Token& path = *literal;
   const std::optional<syntax::Path> rejection = attr_parsing::second(std::move(attrs->rejection));
 
-  if (item.fields.kind == syntax::Fields::Kind::Unit) {
-    return expand_unit_fields(item.ident, path, rejection);
+  Result<PathTemplate> tmpl = parse_path(path);
+  if (!tmpl) return syntax::fail(std::move(tmpl.error()));
+  switch (item.fields.kind) {
+    case syntax::Fields::Kind::Unit:
+      return expand_unit_fields(item.ident, path, *tmpl, rejection);
+    case syntax::Fields::Kind::Named:
+      return expand_named_fields(item.ident, path, *tmpl, rejection);
+    case syntax::Fields::Kind::Unnamed:
+      break;
   }
-  Result<std::vector<Segment>> segments = parse_path(path);
-  if (!segments) return syntax::fail(std::move(segments.error()));
-  if (item.fields.kind == syntax::Fields::Kind::Named) {
-    return expand_named_fields(item.ident, path, *segments, rejection);
-  }
-  return expand_unnamed_fields(item.fields, item.ident, path, *segments, rejection);
+  return expand_unnamed_fields(item.fields, item.ident, path, *tmpl, rejection);
 }
 
 }  // namespace norvane::typed_path

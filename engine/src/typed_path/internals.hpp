@@ -40,9 +40,16 @@ struct Segment {
   friend bool operator==(const Segment&, const Segment&) = default;
 };
 
-// The literal's value split at every `/`; the first segment is always the
-// empty text before the leading `/`.
-syntax::Result<std::vector<Segment>> parse_path(const syntax::Token& path);
+// The path template, read once from the literal: its value, that value split
+// at every `/` (the first segment is always the empty text before the
+// leading `/`), and how many of the segments are captures.
+struct PathTemplate {
+  std::string value;
+  std::vector<Segment> segments;
+  std::uint64_t captures = 0;
+};
+
+syntax::Result<PathTemplate> parse_path(const syntax::Token& path);
 
 // One identifier per capture, in template order, at the capture's span; a
 // name written `r#name`, and a name that some edition reserves (`gen`,
@@ -61,13 +68,13 @@ std::string format_str_from_path(const std::vector<Segment>& segments);
 std::string simple_pluralize(std::uint64_t count, std::string_view word);
 
 syntax::Result<syntax::TokenStream> expand_named_fields(
-    const syntax::Ident& name, const syntax::Token& path, const std::vector<Segment>& segments,
+    const syntax::Ident& name, const syntax::Token& path, const PathTemplate& tmpl,
     const std::optional<syntax::Path>& rejection);
 syntax::Result<syntax::TokenStream> expand_unnamed_fields(
     const syntax::Fields& fields, const syntax::Ident& name, const syntax::Token& path,
-    const std::vector<Segment>& segments, const std::optional<syntax::Path>& rejection);
+    const PathTemplate& tmpl, const std::optional<syntax::Path>& rejection);
 syntax::Result<syntax::TokenStream> expand_unit_fields(
-    const syntax::Ident& name, const syntax::Token& path,
+    const syntax::Ident& name, const syntax::Token& path, const PathTemplate& tmpl,
     const std::optional<syntax::Path>& rejection);
 
 // The rejection of the framework's path extractor for the struct, under

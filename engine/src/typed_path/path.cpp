@@ -68,7 +68,7 @@ Result<syntax::Ident> capture_ident(const Segment& capture) {
 
 }  // namespace path_detail
 
-Result<std::vector<Segment>> parse_path(const syntax::Token& path) {
+Result<PathTemplate> parse_path(const syntax::Token& path) {
   Result<std::string> value = syntax::string_literal_value(path);
   if (!value) return syntax::fail(std::move(value.error()));
   if (value->empty()) {
@@ -76,21 +76,23 @@ Result<std::vector<Segment>> parse_path(const syntax::Token& path) {
   }
   if (!value->starts_with('/'))
     return syntax::fail(Error::at(path.span, syntax::message<Diag::PathWithoutSlash>()));
-  std::vector<Segment> segments;
-  const std::string_view text = *value;
+  PathTemplate tmpl{.value = std::move(*value), .segments = {}, .captures = 0};
+  std::vector<Segment>& segments = tmpl.segments;
+  const std::string_view text = tmpl.value;
   for (std::size_t begin = 0;;) {
     std::size_t end = text.find('/', begin);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view piece = text.substr(begin, end - begin);
     if (piece.starts_with(':') || piece.starts_with('*')) {
       segments.push_back({Segment::Kind::Capture, std::string(piece.substr(1)), path.span});
+      ++tmpl.captures;
     } else {
       segments.push_back({Segment::Kind::Text, std::string(piece), path.span});
     }
     if (end == text.size()) break;
     begin = end + 1;
   }
-  return segments;
+  return tmpl;
 }
 
 Result<std::vector<syntax::TokenStream>> captures_from_path(const std::vector<Segment>& segments) {
