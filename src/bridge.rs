@@ -438,7 +438,8 @@ impl<'a> Reader<'a> {
     }
 }
 
-/// Punctuation the compiler accepts in `Punct::new`.
+/// Punctuation the compiler accepts in `Punct::new`: the header's
+/// `NVM_PUNCT_CHARS`, which a test below holds this to.
 fn is_punct_char(ch: u8) -> bool {
     matches!(
         ch,
@@ -468,6 +469,7 @@ fn is_punct_char(ch: u8) -> bool {
 
 /// The shapes `Ident::new` rejects for sure; the compiler checks the rest.
 /// Whether the name holds a character beyond ASCII, for the compiler to judge.
+/// The names that cannot be raw are the header's `NVM_NEVER_RAW`.
 fn check_ident(name: &str, raw: bool) -> Result<bool, String> {
     let b = name.as_bytes();
     let mut ok = !b.is_empty() && !matches!(b[0], b'0'..=b'9');
@@ -754,5 +756,34 @@ mod tests {
         // Every derive of the header has its Rust twin.
         let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count();
         assert_eq!(derives, 4, "a derive was added to the header but not to `Derive`");
+    }
+
+    /// The string the header defines as `#define NAME "..."`.
+    fn header_string(name: &str) -> &'static str {
+        HEADER
+            .lines()
+            .find_map(|line| {
+                line.strip_prefix("#define ")?.strip_prefix(name)?.trim().strip_prefix('"')?.strip_suffix('"')
+            })
+            .unwrap_or_else(|| panic!("the header does not define the string {name}"))
+    }
+
+    #[test]
+    fn lexical_facts_match_the_c_header() {
+        let punct = header_string("NVM_PUNCT_CHARS").as_bytes();
+        assert!(punct.len() > 20, "the header's punctuation is {punct:?}");
+        for b in 0..=u8::MAX {
+            assert_eq!(is_punct_char(b), punct.contains(&b), "punctuation {:?}", char::from(b));
+        }
+        let never_raw: Vec<&str> = header_string("NVM_NEVER_RAW").split(' ').collect();
+        assert!(never_raw.contains(&"self"), "the header's names that cannot be raw: {never_raw:?}");
+        for name in never_raw {
+            assert!(check_ident(name, true).is_err(), "r#{name} is refused");
+            assert!(check_ident(name, false).is_ok(), "{name} is an identifier");
+        }
+        for name in ["fn", "r#type", "Self_", "selfish", "crate2"] {
+            let name = name.trim_start_matches("r#");
+            assert!(check_ident(name, true).is_ok(), "r#{name} is an identifier");
+        }
     }
 }

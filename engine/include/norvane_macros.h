@@ -21,9 +21,9 @@
  * like the macro's own code (items at the call site, the generated locals
  * where no input name reaches them, keywords of the engine's edition) while
  * errors about it still point at that place.
- * An identifier's text is not empty and holds no byte up to 0x20 nor 0x7f;
- * a literal's is not empty; a punct is one of = < > ! ~ + - * / % ^ & | @ . ,
- * ; : # $ ? and '. Decoding is strict: unknown tags and resolutions,
+ * An identifier's text is not empty and holds no byte up to 0x20 nor 0x7f,
+ * and a raw one is none of NVM_NEVER_RAW; a literal's is not empty; a punct
+ * is one of NVM_PUNCT_CHARS. Decoding is strict: unknown tags and resolutions,
  * truncated records, unbalanced groups, text that is not UTF-8 or breaks
  * these rules, and bytes after the last tree are errors. In the engine's
  * answer a group's three spans are equal.
@@ -55,6 +55,12 @@ extern "C" {
 
 #define NVM_MAX_GROUP_DEPTH 4096
 #define NVM_MAX_NESTING_DEPTH 8192
+
+/* The characters a punctuation token holds. */
+#define NVM_PUNCT_CHARS "=<>!~+-*/%^&|@.,;:#$?'"
+/* The keywords that stay keywords when written raw, separated by spaces:
+ * `r#self` is no identifier. */
+#define NVM_NEVER_RAW "_ crate self super Self"
 
 /* The tag byte of each token tree. */
 #define NVM_TAG_IDENT 0x00

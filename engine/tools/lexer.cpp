@@ -38,9 +38,6 @@ constexpr bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 constexpr bool is_hex_digit(char32_t c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-constexpr bool is_ascii_alpha(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 constexpr char32_t hex_value(char32_t c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 // White space between tokens: Unicode's Pattern_White_Space.
@@ -72,7 +69,7 @@ constexpr bool is_other_space(char32_t c) {
 // Identifiers: ASCII letters and `_`, and any non-ASCII code point that is
 // not white space (a superset of XID_Start / XID_Continue).
 constexpr bool is_id_start(char32_t c) {
-  if (c < 0x80) return c == '_' || is_ascii_alpha(c);
+  if (c < 0x80) return is_ascii_ident_start(static_cast<char>(c));
   return c < 0x110000 && !is_skipped_space(c) && !is_other_space(c);
 }
 constexpr bool is_id_continue(char32_t c) { return is_digit(c) || is_id_start(c); }
@@ -469,7 +466,7 @@ class Lexer {
     const std::size_t start = pos_;
     const std::size_t end = eat_id_continue(start + 2);
     const std::string_view name = s_.substr(start + 2, end - start - 2);
-    if (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self") {
+    if (cannot_be_raw(name)) {
       return fail_at(start, "`" + std::string(name) + "` cannot be a raw identifier");
     }
     push(TokenKind::Ident, name.data(), name.size(), new_span(lines_.at(start)), Spacing::Alone,

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "syntax/lexicon.hpp"
+
 namespace norvane::syntax {
 
 TokenStream tokens_of(TokenRange r) {
@@ -156,10 +158,9 @@ TokenStream InputNames::fresh(std::string_view base) const {
 
 namespace {
 Token punct_token(char c, SpanId span, Spacing spacing, Resolution resolution) {
-  static constexpr std::string_view kChars = "=<>!~+-*/%^&|@.,;:#$?'";
   Token t;
   t.kind = TokenKind::Punct;
-  t.text = kChars.data() + kChars.find(c);
+  t.text = kPunctChars.data() + kPunctChars.find(c);
   t.len = 1;
   t.span = span;
   t.spacing = spacing;

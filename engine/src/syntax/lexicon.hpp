@@ -1,17 +1,51 @@
-// The words and characters of Rust's lexical grammar that several stages of
-// the engine share: the keywords and the characters a punctuation token holds.
+// The words and characters of Rust's lexical grammar that the engine and its
+// tools share, each written once: the characters a punctuation token holds,
+// the keywords, the names that cannot be raw and the classes of ASCII
+// identifier characters. What the Rust side needs too is defined in the C
+// header, which the Rust side is checked against.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
+#include "norvane_macros.h"
+
 namespace norvane::syntax {
 
-// The characters a punctuation token can hold.
-constexpr bool is_punct_char(char c) {
-  for (const char p : std::string_view("=<>!~+-*/%^&|@.,;:#$?'")) {
-    if (c == p) return true;
+// The characters a punctuation token can hold; a token's text may view them.
+inline constexpr std::string_view kPunctChars = NVM_PUNCT_CHARS;
+
+constexpr bool is_punct_char(char c) { return kPunctChars.find(c) != std::string_view::npos; }
+
+// ASCII identifier characters: a letter or `_` starts one, digits continue it.
+constexpr bool is_ascii_ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+constexpr bool is_ascii_ident_continue(char c) {
+  return is_ascii_ident_start(c) || (c >= '0' && c <= '9');
+}
+
+// Whether `s` can be an identifier as far as its ASCII characters tell
+// (keywords included): ASCII identifier characters, not starting with a
+// digit. Every byte past ASCII is let through, for the compiler to judge.
+constexpr bool may_be_identifier(std::string_view s) {
+  const auto past_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  if (s.empty() || !(is_ascii_ident_start(s[0]) || past_ascii(s[0]))) return false;
+  for (const char c : s.substr(1)) {
+    if (!is_ascii_ident_continue(c) && !past_ascii(c)) return false;
+  }
+  return true;
+}
+
+// The keywords that stay keywords when written raw (NVM_NEVER_RAW).
+constexpr bool cannot_be_raw(std::string_view word) {
+  std::string_view names = NVM_NEVER_RAW;
+  while (!names.empty()) {
+    const std::size_t end = names.find(' ');
+    if (names.substr(0, end) == word) return true;
+    if (end == std::string_view::npos) break;
+    names.remove_prefix(end + 1);
   }
   return false;
 }
@@ -69,6 +103,9 @@ constexpr bool sorted() {
   return true;
 }
 static_assert(sorted(), "is_keyword searches a sorted list");
+static_assert(cannot_be_raw("self") && cannot_be_raw("Self") && cannot_be_raw("_") &&
+                  !cannot_be_raw("sel") && !cannot_be_raw(""),
+              "the names that cannot be raw are read word by word");
 }  // namespace lexicon_detail
 
 }  // namespace norvane::syntax

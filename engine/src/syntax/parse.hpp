@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "norvane_macros.h"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/token.hpp"
@@ -145,19 +146,19 @@ class Parser {
   std::uint32_t crossed_ = 0;  // invisible delimiters stepped over one by one
 };
 
-// How deep the grammar nests (NVM_MAX_NESTING_DEPTH of the C header): types,
-// generic argument lists and binders inside one another. Twice the group
-// limit, so that a type nested as deep as groups may nest fits, by groups or
-// by generic arguments (two levels each); one level more fails with "nesting
-// too deep" at the token that would open it. Past kShallowNestingDepth the
-// parse runs on a stack of its own (deep_stack.hpp).
-inline constexpr std::uint32_t kMaxNestingDepth = 8192;
+// How deep the grammar nests: types, generic argument lists and binders
+// inside one another. Twice the group limit, so that a type nested as deep
+// as groups may nest fits, by groups or by generic arguments (two levels
+// each); one level more fails with NestingTooDeep at the token that would
+// open it. Past kShallowNestingDepth the parse runs on a stack of its own
+// (deep_stack.hpp).
+inline constexpr std::uint32_t kMaxNestingDepth = NVM_MAX_NESTING_DEPTH;
 
-// How deep groups may nest in a derive's input (NVM_MAX_GROUP_DEPTH of the C
-// header): the opening delimiter of the first group past it is refused with
-// "groups nested more than 4096 deep". Both item parsers check it once the
-// item has parsed, so that a type nested too deep gets the grammar's error.
-inline constexpr std::uint32_t kMaxGroupDepth = 4096;
+// How deep groups may nest in a derive's input: the opening delimiter of the
+// first group past it is refused with GroupsTooDeep. Both item parsers check
+// it once the item has parsed, so that a type nested too deep gets the
+// grammar's error.
+inline constexpr std::uint32_t kMaxGroupDepth = NVM_MAX_GROUP_DEPTH;
 Result<void> check_group_depth(TokenRange input);
 
 // The whole input as one item: a struct, enum or union, or any other item

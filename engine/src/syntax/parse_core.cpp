@@ -10,15 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "norvane_macros.h"
 #include "syntax/deep_stack.hpp"
 #include "syntax/lexicon.hpp"
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
 namespace {
-
-static_assert(kMaxNestingDepth == NVM_MAX_NESTING_DEPTH);
 
 const Token* skip_invisible_from(const Token* p, const Token* end) {
   while (p < end && is_invisible(p)) ++p;

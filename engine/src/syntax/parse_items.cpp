@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "norvane_macros.h"
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
@@ -278,8 +277,6 @@ Result<Item> Parser::parse_item_body(bool struct_only) {
   item.tokens = since(m);
   return item;
 }
-
-static_assert(kMaxGroupDepth == NVM_MAX_GROUP_DEPTH);
 
 Result<void> check_group_depth(TokenRange input) {
   std::uint32_t depth = 0;

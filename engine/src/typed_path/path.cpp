@@ -20,33 +20,13 @@ namespace path_detail {
 
 constexpr std::string_view kRawPrefix = "r#";
 
-// Whether `s` can be an identifier as far as its ASCII characters tell:
-// letters, digits and `_`, not starting with a digit. Other characters are
-// the compiler's to judge: identifiers follow Unicode's tables, which the
-// engine does not carry, so the bridge asks the compiler about every
-// identifier of the answer whose text is not ASCII and reports a refusal at
-// the identifier, as this file would.
-bool may_be_identifier(std::string_view s) {
-  const auto letter = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-           static_cast<unsigned char>(c) >= 0x80;
-  };
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (s.empty() || !letter(s[0])) return false;
-  for (const char c : s.substr(1)) {
-    if (!letter(c) && !digit(c)) return false;
-  }
-  return true;
-}
-
-// The keywords that stay keywords when written raw.
-bool cannot_be_raw(std::string_view s) {
-  return s == "_" || s == "crate" || s == "self" || s == "super" || s == "Self";
-}
-
 // The capture's identifier, or the reason its name cannot be one. A name
 // that is a keyword only in some editions is written raw, which every
 // edition reads as that name: the engine does not know the crate's edition.
+// Characters past ASCII are the compiler's to judge: identifiers follow
+// Unicode's tables, which the engine does not carry, so the bridge asks the
+// compiler about every identifier of the answer whose text is not ASCII and
+// reports a refusal at the identifier, as this file would.
 Result<syntax::Ident> capture_ident(const Segment& capture) {
   std::string_view name = capture.text;
   const bool raw = name.starts_with(kRawPrefix);
@@ -55,10 +35,12 @@ Result<syntax::Ident> capture_ident(const Segment& capture) {
     return syntax::fail(Error::at(capture.span, std::move(message)));
   };
   if (capture.text.empty()) return error(syntax::message<Diag::CaptureWithoutName>());
-  if (!may_be_identifier(name)) {
+  if (!syntax::may_be_identifier(name)) {
     return error(syntax::message<Diag::InvalidCaptureName>(capture.text));
   }
-  if (cannot_be_raw(name)) return error(syntax::message<Diag::CaptureKeywordNeverRaw>(name));
+  if (syntax::cannot_be_raw(name)) {
+    return error(syntax::message<Diag::CaptureKeywordNeverRaw>(name));
+  }
   if (syntax::is_edition_keyword(name)) return syntax::Ident{name, true, capture.span};
   if (!raw && syntax::is_keyword(name)) {
     return error(syntax::message<Diag::CaptureKeyword>(capture.text, capture.text));
