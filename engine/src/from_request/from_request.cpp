@@ -139,7 +139,8 @@ TokenStream renamed(syntax::TokenRange bounds, const Ident& from, const TokenStr
 template <Diag D>
 Result<void> refuse_via(const Result<FieldAttrs>& record) {
   if (!record) return syntax::fail(record.error());
-  if (record->via) return syntax::fail(Error::at(record->via->first.span, message<D>()));
+  const FieldAttrs& attrs = *record;
+  if (attrs.via) return syntax::fail(Error::at(attrs.via->first.span, message<D>()));
   return {};
 }
 

@@ -110,7 +110,8 @@ std::vector<syntax::Type> infer_state_type_from_field_attributes(
   std::vector<syntax::Type> out;
   for (const FieldInput& f : fields) {
     if (!f.attrs) continue;
-    if (f.attrs->via && path_ident_is_state(f.attrs->via->second)) out.push_back(f.field->ty);
+    const FieldAttrs& attrs = *f.attrs;
+    if (attrs.via && path_ident_is_state(attrs.via->second)) out.push_back(f.field->ty);
   }
   return out;
 }

@@ -246,9 +246,10 @@ Result<void> Parser::parse_qself() {
     if (auto p = parse_path_in(PathStyle::Type, nullptr, false); !p)
       return fail(std::move(p.error()));
   }
-  if (!peek_punct('>'))
+  if (!peek_punct('>')) {
     return fail(
         error(as ? message<Diag::ExpectedCloseAngle>() : message<Diag::ExpectedAsOrCloseAngle>()));
+  }
   advance();
   return {};
 }
