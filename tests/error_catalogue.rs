@@ -1,6 +1,6 @@
 //! `docs/ERRORS.md` lists every message the derives can report. The engine
 //! builds its messages only through its table, `engine/src/syntax/diagnostics.def`
-//! (one `NVM_DIAGNOSTIC(Name, "text")` a line, `«argument»` for each hole
+//! (one `NVM_DIAGNOSTIC(Name, "text")` a line, `%argument%` for each hole
 //! the caller fills), and three checks keep the catalogue true to it:
 //!
 //! - every message of the table is in the catalogue, so a new message cannot
@@ -61,22 +61,13 @@ fn c_string(literal: &str) -> Option<String> {
     Some(out)
 }
 
-/// `text` split at its `«...»` holes.
+/// `text` split at its `%...%` holes.
 fn pattern_of(text: &str) -> Pattern {
-    let mut out = Vec::new();
-    let mut rest = text;
-    while let Some(open) = rest.find('«') {
-        if open > 0 {
-            out.push(Piece::Text(rest[..open].to_owned()));
-        }
-        out.push(Piece::Hole);
-        let close = rest[open..].find('»').map_or(rest.len(), |c| open + c + '»'.len_utf8());
-        rest = &rest[close..];
-    }
-    if !rest.is_empty() {
-        out.push(Piece::Text(rest.to_owned()));
-    }
-    out
+    text.split('%')
+        .enumerate()
+        .filter(|(i, piece)| i % 2 == 1 || !piece.is_empty())
+        .map(|(i, piece)| if i % 2 == 1 { Piece::Hole } else { Piece::Text(piece.to_owned()) })
+        .collect()
 }
 
 /// The rows of the engine's table of messages.
@@ -126,8 +117,8 @@ fn the_table_reads_as_rows_with_holes() {
     let row = |name: &str| rows.iter().find(|r| r.name == name).map(|r| show(&r.pattern));
     assert_eq!(row("MissingPath").as_deref(), Some("Missing path: `#[typed_path(\"/foo/bar\")]`"));
     assert_eq!(row("CaptureKeyword").as_deref(), Some("`«…»` is a keyword: write the capture as `r#«…»`"));
-    assert!(matches(&pattern_of("expected «one» or «other»"), "expected `a` or `b`", true));
-    assert!(!matches(&pattern_of("expected «one» or «other»"), "expected `a`", true));
+    assert!(matches(&pattern_of("expected %one% or %other%"), "expected `a` or `b`", true));
+    assert!(!matches(&pattern_of("expected %one% or %other%"), "expected `a`", true));
 }
 
 #[test]

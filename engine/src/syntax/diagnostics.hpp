@@ -26,18 +26,24 @@ inline constexpr std::string_view kTexts[] = {
 #undef NVM_DIAGNOSTIC
 };
 
-inline constexpr std::string_view kHoleOpen = "\u00ab";
-inline constexpr std::string_view kHoleClose = "\u00bb";
+// A hole is written `%name%`; no message holds a `%` of its own.
+inline constexpr char kHoleMark = '%';
 
-constexpr std::size_t holes(Diag d) {
-  const std::string_view text = kTexts[static_cast<std::size_t>(d)];
+constexpr std::size_t marks(std::string_view text) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(kHoleOpen); at != std::string_view::npos;
-       at = text.find(kHoleOpen, at + 1)) {
-    ++n;
-  }
+  for (const char c : text) n += c == kHoleMark ? 1 : 0;
   return n;
 }
+
+constexpr std::size_t holes(Diag d) { return marks(kTexts[static_cast<std::size_t>(d)]) / 2; }
+
+constexpr bool every_hole_closed() {
+  for (const std::string_view text : kTexts) {
+    if (marks(text) % 2 != 0) return false;
+  }
+  return true;
+}
+static_assert(every_hole_closed(), "every hole of diagnostics.def is closed");
 
 }  // namespace diagnostics_detail
 
