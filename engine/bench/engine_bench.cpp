@@ -22,6 +22,7 @@
 #include "norvane_macros.h"
 #include "syntax/parse.hpp"
 #include "tools/lexer.hpp"
+#include "tools/wire.hpp"
 
 namespace {
 
@@ -111,7 +112,7 @@ struct Input {
 
   Input(Derive d, std::string text) : derive(d) {
     if (!norvane::tools::lex(source, std::move(text))) throw std::runtime_error("lex error");
-    wire = norvane::bridge::encode(source.tokens);
+    wire = norvane::tools::encode(source.tokens);
     for (const auto& t : source.tokens) trees += t.kind == TokenKind::Close ? 0 : 1;
   }
 };
@@ -181,7 +182,7 @@ void Encode(benchmark::State& state) {
   const norvane::Expansion expansion = norvane::run_derive(D, norvane::syntax::range_of(tokens));
   if (expansion.failed) state.SkipWithError("the derive failed");
   for (auto _ : state) {
-    auto bytes = norvane::bridge::encode(expansion.tokens);
+    auto bytes = norvane::tools::encode(expansion.tokens);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["trees_out"] = static_cast<double>(expansion.tokens.size());

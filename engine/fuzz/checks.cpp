@@ -14,6 +14,7 @@
 #include "tools/derive_names.hpp"
 #include "tools/oracles.hpp"
 #include "tools/rendered_errors.hpp"
+#include "tools/wire.hpp"
 
 namespace norvane::fuzz {
 namespace {
@@ -282,7 +283,7 @@ void check_abi(std::span<const std::uint8_t> bytes) {
 
 void check_expansions(const TokenStream& input, Groups groups) {
   const TokenRange range = syntax::range_of(input);
-  const Bytes wire = bridge::encode(input, bridge::GroupSpans::Delimiters);
+  const Bytes wire = tools::encode(input, tools::GroupSpans::Delimiters);
   const std::set<std::uint32_t> spans = spans_of(input);
   for (const DeriveEntry& entry : kDerives) {
     const Expansion direct = run_derive(entry.derive, range);
@@ -290,7 +291,7 @@ void check_expansions(const TokenStream& input, Groups groups) {
     const std::string who = std::string(tools::derive_name(entry.derive)) + ": ";
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");
-    NVM_CHECK(c.answer == bridge::encode(direct.tokens),
+    NVM_CHECK(c.answer == tools::encode(direct.tokens),
               who + "the C ABI's answer differs from the direct call's");
     NVM_CHECK(subset(spans_of(direct.tokens), spans), who + "a span the input does not have");
     if (direct.failed) {

@@ -24,6 +24,7 @@
 #include "norvane_macros.h"
 #include "tools/lexer.hpp"
 #include "tools/token_edit.hpp"
+#include "tools/wire.hpp"
 
 namespace {
 
@@ -49,8 +50,8 @@ void add_file(const std::filesystem::path& path, std::vector<Bytes>& inputs) {
   inputs.emplace_back(text.begin(), text.end());
   norvane::tools::LexedSource src;
   if (norvane::tools::lex(src, std::move(text)) && !src.tokens.empty()) {
-    inputs.push_back(norvane::bridge::encode(norvane::tools::with_invisible_groups(src.tokens),
-                                             norvane::bridge::GroupSpans::Delimiters));
+    inputs.push_back(norvane::tools::encode(norvane::tools::with_invisible_groups(src.tokens),
+                                            norvane::tools::GroupSpans::Delimiters));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "bridge/codec.hpp"
 #include "tools/lexer.hpp"
 #include "tools/token_edit.hpp"
+#include "tools/wire.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -28,8 +29,8 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    const auto wire = norvane::bridge::encode(norvane::tools::with_invisible_groups(src.tokens),
-                                              norvane::bridge::GroupSpans::Delimiters);
+    const auto wire = norvane::tools::encode(norvane::tools::with_invisible_groups(src.tokens),
+                                             norvane::tools::GroupSpans::Delimiters);
     std::ofstream out(out_dir / (file.stem().string() + ".wire"), std::ios::binary);
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): char may alias the bytes
     out.write(reinterpret_cast<const char*>(wire.data()),

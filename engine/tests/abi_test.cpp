@@ -7,6 +7,7 @@
 #include "bridge/codec.hpp"
 #include "norvane_macros.h"
 #include "support.hpp"
+#include "tools/wire.hpp"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Answer {
 // as the host writes them.
 Answer call(nvm_derive derive, const norvane::tools::LexedSource& src) {
   const std::vector<std::uint8_t> wire =
-      norvane::bridge::encode(src.tokens, norvane::bridge::GroupSpans::Delimiters);
+      norvane::tools::encode(src.tokens, norvane::tools::GroupSpans::Delimiters);
   nvm_buffer out{};
   const std::uint32_t status = nvm_expand(derive, wire.data(), wire.size(), &out);
   Answer a{status, {}};

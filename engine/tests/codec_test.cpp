@@ -8,14 +8,15 @@
 
 #include "norvane_macros.h"
 #include "syntax/quote.hpp"
+#include "tools/wire.hpp"
 
 namespace {
 
-using norvane::bridge::encode;
 using norvane::syntax::Delimiter;
 using norvane::syntax::Spacing;
 using norvane::syntax::TokenKind;
 using norvane::syntax::TokenStream;
+using norvane::tools::encode;
 using Bytes = std::vector<std::uint8_t>;
 
 auto decode(const Bytes& b) { return norvane::bridge::decode(b.data(), b.size()); }
@@ -61,6 +62,8 @@ TEST(Codec, DecodesEveryTreeKindWithItsSpans) {
   EXPECT_EQ(t[4].kind, TokenKind::Close);
   EXPECT_EQ(t[4].span, 10U);
   EXPECT_EQ(t[4].link, 2U);
+  // Written again as the host writes, the bytes come back as they were.
+  EXPECT_EQ(encode(t, norvane::tools::GroupSpans::Delimiters), b);
 }
 
 TEST(Codec, EncodesGroupsWithTheirWholeSpanAndRoundTrips) {

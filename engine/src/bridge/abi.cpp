@@ -63,7 +63,7 @@ extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::
     // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): freed by nvm_buffer_free
     auto* data = static_cast<std::uint8_t*>(std::malloc(size));
     if (data == nullptr) return internal_error(out, message<Diag::OutOfMemory>().text());
-    norvane::bridge::encode_to(expansion.tokens, norvane::bridge::GroupSpans::Whole, data);
+    norvane::bridge::encode_to(expansion.tokens, data);
     out->data = data;
     out->len = size;
     return expansion.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK;

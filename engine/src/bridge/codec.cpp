@@ -201,34 +201,31 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
   return out;
 }
 
+std::size_t encoded_size(const Token& t) {
+  switch (t.kind) {
+    case TokenKind::Ident:
+      return 10 + t.len;  // tag, raw flag, span, length, text
+    case TokenKind::Punct:
+      return 7;  // tag, character, spacing, span
+    case TokenKind::Literal:
+      return 9 + t.len;  // tag, span, length, text
+    case TokenKind::Open:
+      return 14;  // tag, delimiter, three spans
+    case TokenKind::Close:
+      break;
+  }
+  return 1;
+}
+
 std::size_t encoded_size(const TokenStream& tokens) {
   std::size_t n = 1;  // the version
-  for (const Token& t : tokens) {
-    switch (t.kind) {
-      case TokenKind::Ident:
-        n += 10 + t.len;  // tag, raw flag, span, length, text
-        break;
-      case TokenKind::Punct:
-        n += 7;  // tag, character, spacing, span
-        break;
-      case TokenKind::Literal:
-        n += 9 + t.len;  // tag, span, length, text
-        break;
-      case TokenKind::Open:
-        n += 14;  // tag, delimiter, three spans
-        break;
-      case TokenKind::Close:
-        n += 1;
-        break;
-    }
-  }
+  for (const Token& t : tokens) n += encoded_size(t);
   return n;
 }
 
-void encode_to(const TokenStream& tokens, GroupSpans spans, std::uint8_t* p) {
+void encode_to(const TokenStream& tokens, std::uint8_t* p) {
   p = put_u8(p, NVM_WIRE_VERSION);
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
+  for (const Token& t : tokens) {
     switch (t.kind) {
       case TokenKind::Ident:
         p = put_tag(p, kIdent, t);
@@ -250,13 +247,8 @@ void encode_to(const TokenStream& tokens, GroupSpans spans, std::uint8_t* p) {
       case TokenKind::Open:
         p = put_tag(p, kGroup, t);
         p = put_u8(p, static_cast<std::uint8_t>(t.delim));
-        if (spans == GroupSpans::Whole) {
-          p = put_u32(p, t.group_span);
-          p = put_u32(p, t.group_span);
-        } else {
-          p = put_u32(p, t.span);
-          p = put_u32(p, tokens[i + t.link].span);
-        }
+        p = put_u32(p, t.group_span);
+        p = put_u32(p, t.group_span);
         p = put_u32(p, t.group_span);
         break;
       case TokenKind::Close:
@@ -264,12 +256,6 @@ void encode_to(const TokenStream& tokens, GroupSpans spans, std::uint8_t* p) {
         break;
     }
   }
-}
-
-std::vector<std::uint8_t> encode(const TokenStream& tokens, GroupSpans spans) {
-  std::vector<std::uint8_t> out(encoded_size(tokens));
-  encode_to(tokens, spans, out.data());
-  return out;
 }
 
 }  // namespace norvane::bridge

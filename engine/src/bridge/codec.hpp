@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <expected>
 #include <string>
-#include <vector>
 
 #include "syntax/token.hpp"
 
@@ -17,21 +16,15 @@ namespace norvane::bridge {
 // nothing is ever read out of bounds.
 std::expected<syntax::TokenStream, std::string> decode(const std::uint8_t* bytes, std::size_t size);
 
-// What a group's three spans are on the wire.
-enum class GroupSpans : std::uint8_t {
-  Whole,      // the group's `group_span`, three times: the engine's answer
-  Delimiters  // the opening and closing delimiters' own spans, then the whole
-              // group's, as the host writes its input (for tools and tests)
-};
-
-// The number of bytes a stream encodes to, and its encoding written to `out`,
-// which has room for that many: the answer is written once, straight into
-// the buffer handed to the host.
+// The number of bytes one token's record takes on the wire (a group's
+// opening record holds its three spans at offsets 2, 6 and 10), and the
+// number of bytes a stream encodes to.
+std::size_t encoded_size(const syntax::Token& t);
 std::size_t encoded_size(const syntax::TokenStream& tokens);
-void encode_to(const syntax::TokenStream& tokens, GroupSpans spans, std::uint8_t* out);
 
-// Encodes a stream.
-std::vector<std::uint8_t> encode(const syntax::TokenStream& tokens,
-                                 GroupSpans spans = GroupSpans::Whole);
+// The engine's answer, written to `out`, which has room for `encoded_size`
+// bytes: it is written once, straight into the buffer handed to the host.
+// A group carries its `group_span` as all three of its spans.
+void encode_to(const syntax::TokenStream& tokens, std::uint8_t* out);
 
 }  // namespace norvane::bridge
