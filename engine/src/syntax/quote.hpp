@@ -29,7 +29,7 @@ struct Site {
   SpanId span;
   Resolution resolution = Resolution::MixedSite;
 
-  // NOLINTNEXTLINE(google-explicit-constructor): a span is the usual site
+  // Implicit: a span is the usual site.
   constexpr Site(SpanId at) : span(at) {}
   // At `at`, resolving as the input token of that span does: for code whose
   // diagnostics the compiler words for the user's own code.
