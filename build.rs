@@ -25,11 +25,10 @@
 //!   none for MSVC, whose runtime is implicit).
 //! - `MACOSX_DEPLOYMENT_TARGET`: the oldest macOS to run on.
 //! - `NORVANE_MACROS_ENGINE_OPT` (this one alone, no prefixes): the engine's
-//!   optimisation level, one of `0 1 2 3 s z g`, default `g`. Cargo builds
-//!   proc-macros unoptimised, and the engine would be ten times slower so;
-//!   `-Og` costs 1.5 times `-O1`'s time a derive (a few percent of what
-//!   rustc spends on the derive) and compiles a fifth faster on two cores,
-//!   which every clean build pays.
+//!   optimisation level, one of `0 1 2 3 s z g`, default `g`: Cargo builds
+//!   proc-macros unoptimised, which would leave the engine slow, and `-Og`
+//!   is the cheapest level to compile that is fast enough
+//!   (docs/PERFORMANCE.md has the measurements).
 //!
 //! The decisions are in `plan`, from the target and these variables alone;
 //! `compile` and `link` run them.
