@@ -43,6 +43,7 @@ class Parser {
   // at the scope when nothing is left.
   [[nodiscard]] Error error(Message message) const;
 
+  // The steps callers outside the grammar take, each with its own result.
   Result<Ident> parse_ident();  // "expected identifier"
   Result<const Token*> parse_punct(char c);
   // Enters a group with this delimiter; the result reads its contents, with the
@@ -58,16 +59,50 @@ class Parser {
   // The path of a path type; of a qualified one (`<T as Trait>::X<A>`), the
   // path after its qualified self (`X<A>`).
   Result<Path> parse_path_after_qself();
-  Result<std::vector<Attribute>> parse_outer_attributes();
-  Result<Visibility> parse_visibility();
-  Result<Generics> parse_generics();  // the `<...>` list; the where clause is parsed separately
-  Result<WhereClause> parse_where_clause();
 
  private:
   friend Result<Item> parse_item(TokenRange input, SpanId scope);
   friend Result<Item> parse_struct_item(TokenRange input, SpanId scope);
+  // Both of them: the item, and its groups' depth once it has parsed.
+  static Result<Item> parse_whole_item(TokenRange input, SpanId scope, bool struct_only);
 
   // The grammar files share what follows (parse_core.cpp unless noted).
+  //
+  // Inside the grammar a step returns true when it parsed, and false when it
+  // failed, once it has written its error to the slot that `error_` points
+  // at; NVM_TRY hands a failure on. The slot belongs to the public step or
+  // item parse under way, which reads it only after a failure: a parse that
+  // fails and is backtracked over leaves a stale error there, and nothing
+  // else. Outside such a step `error_` is null.
+  class Step {
+   public:
+    explicit Step(Parser& p) : p_(p) { p.error_ = &error; }
+    ~Step() { p_.error_ = nullptr; }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+    Error error;
+
+   private:
+    Parser& p_;
+  };
+
+  // Writes the error for the next token (see error()), or `e`; false.
+  bool reject(Message message) const;
+  bool reject(Error e) const;
+
+  [[nodiscard]] bool read_ident(Ident& out);
+  [[nodiscard]] bool read_punct(char c);
+  // On success `inner` reads the group's contents (parse_group).
+  [[nodiscard]] bool enter(Delimiter d, Parser& inner);
+  [[nodiscard]] bool finish() const;  // expect_eof
+  [[nodiscard]] bool read_type(Type& out) { return parse_type_in(true, nullptr, out); }
+
+  [[nodiscard]] bool parse_outer_attributes(std::vector<Attribute>& out);
+  [[nodiscard]] bool parse_visibility(Visibility& out);
+  // The `<...>` list; the where clause is parsed separately.
+  [[nodiscard]] bool parse_generics(Generics& out);
+  [[nodiscard]] bool parse_where_clause(WhereClause& out);
 
   // Where a node starts: the position after any invisible closing delimiters
   // and empty invisible groups, and how many invisible delimiters the parser
@@ -96,7 +131,7 @@ class Parser {
   // Steps over invisible delimiters at the current position.
   void skip_invisible();
   // One level deeper in the grammar, or "nesting too deep".
-  Result<void> descend();
+  [[nodiscard]] bool descend();
   void ascend() { --depth_; }
 
   [[nodiscard]] bool peek_path_sep() const;  // `::`
@@ -105,46 +140,55 @@ class Parser {
   // A keyword in every edition; `async`, `await`, `dyn` and `try` are names
   // wherever a name can stand, and keywords only where the grammar needs them.
   [[nodiscard]] static bool is_keyword(const Token& t);
-  Result<Ident> parse_lifetime();  // the name after the `'`
-  Result<void> parse_lifetime_bounds();
-  Result<void> skip_outer_attributes();
+  [[nodiscard]] bool parse_lifetime(Ident* out);  // the name after the `'`
+  [[nodiscard]] bool parse_lifetime_bounds();
+  [[nodiscard]] bool skip_outer_attributes();
 
   // parse_types.cpp
-  Result<Type> parse_type_in(bool allow_plus, PathShape* shape);
-  Result<Type> parse_type_body(bool allow_plus, PathShape* shape);
-  Result<Type> parse_paren_type(bool allow_plus, Mark m);
-  Result<Type> parse_bracket_type(Mark m);
-  Result<Type> parse_bare_fn(Mark m);
-  Result<PathShape> parse_path_in(PathStyle style, Path* out, bool after_qself);
-  Result<void> parse_qself();
-  Result<void> parse_angle_args(std::vector<GenericArg>* out);
-  Result<void> parse_angle_args_body(std::vector<GenericArg>* out);
-  Result<void> parse_paren_args();
-  Result<void> parse_return_type();
-  Result<void> parse_binder();
+  [[nodiscard]] bool parse_type_in(bool allow_plus, PathShape* shape, Type& out);
+  [[nodiscard]] bool parse_type_body(bool allow_plus, PathShape* shape, Type& out);
+  [[nodiscard]] bool parse_paren_type(bool allow_plus, Mark m, Type& out);
+  [[nodiscard]] bool parse_bracket_type(Mark m, Type& out);
+  [[nodiscard]] bool parse_bare_fn(Mark m, Type& out);
+  // Fills `out` when it is not null, and `shape` likewise.
+  [[nodiscard]] bool parse_path_in(PathStyle style, Path* out, bool after_qself,
+                                   PathShape* shape = nullptr);
+  [[nodiscard]] bool parse_qself();
+  [[nodiscard]] bool parse_angle_args(std::vector<GenericArg>* out);
+  [[nodiscard]] bool parse_angle_args_body(std::vector<GenericArg>* out);
+  [[nodiscard]] bool parse_paren_args();
+  [[nodiscard]] bool parse_return_type();
+  [[nodiscard]] bool parse_binder();
   [[nodiscard]] bool can_begin_bound() const;
   [[nodiscard]] bool peek_dyn_keyword() const;  // `dyn` that starts a trait object
-  Result<void> parse_bounds(bool allow_plus);
-  Result<void> parse_more_bounds();
-  Result<void> parse_bound();
-  Result<void> parse_trait_bound(bool binder_done);
+  [[nodiscard]] bool parse_bounds(bool allow_plus);
+  [[nodiscard]] bool parse_more_bounds();
+  [[nodiscard]] bool parse_bound();
+  [[nodiscard]] bool parse_trait_bound(bool binder_done);
   // A const argument or default: a literal, `-` literal, block, `true`,
   // `false`, invisible group or path.
-  Result<void> parse_const_value();
+  [[nodiscard]] bool parse_const_value();
   // An expression up to the next `,` at its own level; never empty.
-  Result<TokenRange> parse_expr();
+  [[nodiscard]] bool parse_expr(TokenRange& out);
 
   // parse_items.cpp
-  Result<Fields> parse_fields(Fields::Kind kind);  // Named or Unnamed
-  Result<std::vector<Variant>> parse_variants();
-  Result<Item> parse_item_body(bool struct_only);
+  [[nodiscard]] bool parse_fields(Fields::Kind kind, Fields& out);  // Named or Unnamed
+  [[nodiscard]] bool parse_variants(std::vector<Variant>& out);
+  [[nodiscard]] bool parse_item_body(bool struct_only, Item& out);
 
   const Token* cur_;
   const Token* end_;
   SpanId scope_;
   std::uint32_t depth_ = 0;    // grammar nesting, bounded by descend()
   std::uint32_t crossed_ = 0;  // invisible delimiters stepped over one by one
+  Error* error_ = nullptr;     // the slot of the step under way
 };
+
+// Hands on the failure of a grammar step: `NVM_TRY(parse_bound());`.
+#define NVM_TRY(step)          \
+  do {                         \
+    if (!(step)) return false; \
+  } while (false)
 
 // How deep the grammar nests: types, generic argument lists and binders
 // inside one another. Twice the group limit, so that a type nested as deep

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "syntax/deep_stack.hpp"
 #include "syntax/lexicon.hpp"
@@ -135,44 +136,85 @@ bool Parser::is_keyword(const Token& t) {
   return t.kind == TokenKind::Ident && !t.raw && is_keyword_in_every_edition(t.str());
 }
 
-Result<Ident> Parser::parse_ident() {
-  const Token* t = peek();
-  if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
-    return fail(error(message<Diag::ExpectedIdentifier>()));
-  }
-  advance();
-  return Ident{t->str(), t->raw, t->span};
+bool Parser::reject(Message message) const {
+  *error_ = error(std::move(message));
+  return false;
 }
 
-Result<const Token*> Parser::parse_punct(char c) {
+bool Parser::reject(Error e) const {
+  *error_ = std::move(e);
+  return false;
+}
+
+bool Parser::read_ident(Ident& out) {
+  const Token* t = peek();
+  if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
+    return reject(message<Diag::ExpectedIdentifier>());
+  }
+  advance();
+  out = Ident{t->str(), t->raw, t->span};
+  return true;
+}
+
+bool Parser::read_punct(char c) {
   const Token* t = peek();
   if (t == nullptr || !t->is_punct(c)) {
     const char quoted[] = {'`', c, '`', '\0'};
-    return fail(error(message<Diag::ExpectedOne>(quoted)));
+    return reject(message<Diag::ExpectedOne>(quoted));
   }
   advance();
-  return t;
+  return true;
 }
 
-Result<Parser> Parser::parse_group(Delimiter d) {
+bool Parser::enter(Delimiter d, Parser& inner) {
   const Token* t = peek();
   if (t == nullptr || !t->is_open(d)) {
     switch (d) {
       case Delimiter::Paren:
-        return fail(error(message<Diag::ExpectedParentheses>()));
+        return reject(message<Diag::ExpectedParentheses>());
       case Delimiter::Brace:
-        return fail(error(message<Diag::ExpectedCurlyBraces>()));
+        return reject(message<Diag::ExpectedCurlyBraces>());
       case Delimiter::Bracket:
-        return fail(error(message<Diag::ExpectedSquareBrackets>()));
+        return reject(message<Diag::ExpectedSquareBrackets>());
       case Delimiter::None:
         break;
     }
-    return fail(error(message<Diag::ExpectedInvisibleGroup>()));
+    return reject(message<Diag::ExpectedInvisibleGroup>());
   }
   advance();
   const Token* close = t + t->link;
-  Parser inner({t + 1, close}, close->span);
+  inner = Parser({t + 1, close}, close->span);
   inner.depth_ = depth_;
+  inner.error_ = error_;
+  return true;
+}
+
+bool Parser::finish() const {
+  if (const Token* t = peek(); t != nullptr) {
+    return reject(Error::at(t->span, message<Diag::UnexpectedToken>()));
+  }
+  return true;
+}
+
+Result<Ident> Parser::parse_ident() {
+  Step step(*this);
+  Ident id;
+  if (!read_ident(id)) return fail(std::move(step.error));
+  return id;
+}
+
+Result<const Token*> Parser::parse_punct(char c) {
+  Step step(*this);
+  const Token* t = peek();
+  if (!read_punct(c)) return fail(std::move(step.error));
+  return t;
+}
+
+Result<Parser> Parser::parse_group(Delimiter d) {
+  Step step(*this);
+  Parser inner = *this;
+  if (!enter(d, inner)) return fail(std::move(step.error));
+  inner.error_ = nullptr;
   return inner;
 }
 
@@ -205,12 +247,12 @@ TokenRange Parser::since(Mark m) {
   return balanced(m.at, cur_);
 }
 
-Result<void> Parser::descend() {
+bool Parser::descend() {
   if (depth_ >= kShallowNestingDepth && !may_nest_past_shallow_limit(depth_)) {
-    return fail(error(message<Diag::NestingTooDeep>()));
+    return reject(message<Diag::NestingTooDeep>());
   }
   ++depth_;
-  return {};
+  return true;
 }
 
 bool Parser::peek_path_sep() const {
@@ -232,32 +274,34 @@ bool Parser::peek_segment() const {
   return !is_keyword(*t) || (!t->raw && is_path_keyword(t->str()));
 }
 
-Result<Ident> Parser::parse_lifetime() {
-  if (!peek_lifetime()) return fail(error(message<Diag::ExpectedLifetime>()));
+bool Parser::parse_lifetime(Ident* out) {
+  if (!peek_lifetime()) return reject(message<Diag::ExpectedLifetime>());
   advance();
   const Token* name = peek();
   advance();
-  return Ident{name->str(), name->raw, name->span};
+  if (out != nullptr) *out = Ident{name->str(), name->raw, name->span};
+  return true;
 }
 
-Result<void> Parser::parse_lifetime_bounds() {
+bool Parser::parse_lifetime_bounds() {
   while (peek_lifetime()) {
-    if (auto r = parse_lifetime(); !r) return fail(std::move(r.error()));
+    NVM_TRY(parse_lifetime(nullptr));
     if (!peek_punct('+')) break;
     advance();
   }
-  return {};
+  return true;
 }
 
-Result<void> Parser::skip_outer_attributes() {
+bool Parser::skip_outer_attributes() {
   while (peek_punct('#')) {
     if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
-      return fail(error(message<Diag::ExpectedOuterAttribute>()));
+      return reject(message<Diag::ExpectedOuterAttribute>());
     }
     advance();
-    if (auto g = parse_group(Delimiter::Bracket); !g) return fail(std::move(g.error()));
+    Parser bracket = *this;
+    NVM_TRY(enter(Delimiter::Bracket, bracket));
   }
-  return {};
+  return true;
 }
 
 bool Lookahead::peek_ident(std::string_view text, std::string_view display) {

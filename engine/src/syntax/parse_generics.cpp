@@ -1,67 +1,58 @@
 // Generic parameter lists and where clauses.
-#include <utility>
-
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
 
-Result<Generics> Parser::parse_generics() {
-  Generics g;
-  if (!peek_punct('<')) return g;
+bool Parser::parse_generics(Generics& g) {
+  if (!peek_punct('<')) return true;
   g.lt = peek();
   advance();
   while (!peek_punct('>')) {
     const Mark pm = mark();
-    if (auto a = skip_outer_attributes(); !a) return fail(std::move(a.error()));
+    NVM_TRY(skip_outer_attributes());
     GenericParam param;
     if (peek_lifetime()) {
-      Result<Ident> name = parse_lifetime();
-      if (!name) return fail(std::move(name.error()));
+      NVM_TRY(parse_lifetime(&param.ident));
       param.kind = GenericParam::Kind::Lifetime;
-      param.ident = *name;
       if (peek_punct(':')) {
         advance();
         const Mark bm = mark();
-        if (auto b = parse_lifetime_bounds(); !b) return fail(std::move(b.error()));
+        NVM_TRY(parse_lifetime_bounds());
         param.bounds = since(bm);
       }
     } else if (peek_ident("const")) {
       advance();
-      Result<Ident> name = parse_ident();
-      if (!name) return fail(std::move(name.error()));
+      NVM_TRY(read_ident(param.ident));
       param.kind = GenericParam::Kind::Const;
-      param.ident = *name;
-      if (auto c = parse_punct(':'); !c) return fail(std::move(c.error()));
+      NVM_TRY(read_punct(':'));
       const Mark tm = mark();
-      if (auto t = parse_type(); !t) return fail(std::move(t.error()));
+      Type ty;
+      NVM_TRY(read_type(ty));
       param.ty = since(tm);
       if (peek_punct('=')) {
         advance();
         const Mark dm = mark();
-        if (auto v = parse_const_value(); !v) return fail(std::move(v.error()));
+        NVM_TRY(parse_const_value());
         param.default_ = since(dm);
       }
     } else {
       const Token* t = peek();
       if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
-        return fail(error(message<Diag::ExpectedGenericParam>()));
+        return reject(message<Diag::ExpectedGenericParam>());
       }
-      Result<Ident> name = parse_ident();
-      if (!name) return fail(std::move(name.error()));
+      NVM_TRY(read_ident(param.ident));
       param.kind = GenericParam::Kind::Type;
-      param.ident = *name;
       if (peek_punct(':')) {
         advance();
         const Mark bm = mark();
-        if (can_begin_bound()) {
-          if (auto b = parse_bounds(true); !b) return fail(std::move(b.error()));
-        }
+        if (can_begin_bound()) NVM_TRY(parse_bounds(true));
         param.bounds = since(bm);
       }
       if (peek_punct('=')) {
         advance();
         const Mark dm = mark();
-        if (auto d = parse_type(); !d) return fail(std::move(d.error()));
+        Type ty;
+        NVM_TRY(read_type(ty));
         param.default_ = since(dm);
       }
     }
@@ -71,17 +62,16 @@ Result<Generics> Parser::parse_generics() {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return fail(error(message<Diag::ExpectedCommaOrCloseAngle>()));
+    if (!peek_punct('>')) return reject(message<Diag::ExpectedCommaOrCloseAngle>());
   }
   g.gt = peek();
   advance();
-  return g;
+  return true;
 }
 
 // `where` and its predicates, up to the `{` of a body, a `;` or the end.
-Result<WhereClause> Parser::parse_where_clause() {
-  WhereClause w;
-  if (!peek_ident("where")) return fail(error(message<Diag::ExpectedWhere>()));
+bool Parser::parse_where_clause(WhereClause& w) {
+  if (!peek_ident("where")) return reject(message<Diag::ExpectedWhere>());
   w.where_token = peek();
   advance();
   const Mark pm = mark();
@@ -90,25 +80,22 @@ Result<WhereClause> Parser::parse_where_clause() {
     if (t == nullptr || t->is_open(Delimiter::Brace) || t->is_punct(';')) break;
     if (peek_lifetime()) {
       // 'a: 'b + 'c
-      if (auto l = parse_lifetime(); !l) return fail(std::move(l.error()));
-      if (auto c = parse_punct(':'); !c) return fail(std::move(c.error()));
-      if (auto b = parse_lifetime_bounds(); !b) return fail(std::move(b.error()));
+      NVM_TRY(parse_lifetime(nullptr));
+      NVM_TRY(read_punct(':'));
+      NVM_TRY(parse_lifetime_bounds());
     } else {
       // for<'a> T: Bounds
-      if (peek_ident("for")) {
-        if (auto b = parse_binder(); !b) return fail(std::move(b.error()));
-      }
-      if (auto ty = parse_type(); !ty) return fail(std::move(ty.error()));
-      if (auto c = parse_punct(':'); !c) return fail(std::move(c.error()));
-      if (can_begin_bound()) {
-        if (auto b = parse_bounds(true); !b) return fail(std::move(b.error()));
-      }
+      if (peek_ident("for")) NVM_TRY(parse_binder());
+      Type ty;
+      NVM_TRY(read_type(ty));
+      NVM_TRY(read_punct(':'));
+      if (can_begin_bound()) NVM_TRY(parse_bounds(true));
     }
     if (!peek_punct(',')) break;
     advance();
   }
   w.predicates = since(pm);
-  return w;
+  return true;
 }
 
 }  // namespace norvane::syntax

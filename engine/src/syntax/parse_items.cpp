@@ -26,31 +26,26 @@ bool is_restriction(const Token* group) {
 
 }  // namespace
 
-Result<std::vector<Attribute>> Parser::parse_outer_attributes() {
-  std::vector<Attribute> attrs;
+bool Parser::parse_outer_attributes(std::vector<Attribute>& attrs) {
   while (peek_punct('#')) {
     const Mark am = mark();
     if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
-      return fail(error(message<Diag::ExpectedOuterAttribute>()));
+      return reject(message<Diag::ExpectedOuterAttribute>());
     }
     advance();
-    Result<Parser> bracket = parse_group(Delimiter::Bracket);
-    if (!bracket) return fail(std::move(bracket.error()));
+    Parser content = *this;
+    NVM_TRY(enter(Delimiter::Bracket, content));
     Attribute attr;
     // `#[unsafe(name ...)]` reads as `#[name ...]`.
-    Parser& content = *bracket;
     Parser body = content;
     const bool wrapped =
         content.peek_ident("unsafe") && is_open(content.peek_nth(1), Delimiter::Paren);
     if (wrapped) {
       content.advance();
-      Result<Parser> inner = content.parse_group(Delimiter::Paren);
-      if (!inner) return fail(std::move(inner.error()));
-      body = *inner;
+      NVM_TRY(content.enter(Delimiter::Paren, body));
     }
     const Mark path = body.mark();
-    if (auto p = body.parse_path_in(PathStyle::Mod, nullptr, false); !p)
-      return fail(std::move(p.error()));
+    NVM_TRY(body.parse_path_in(PathStyle::Mod, nullptr, false));
     attr.path = body.since(path);
     if (const Token* t = body.peek(); t == nullptr) {
       attr.meta = Attribute::Meta::Path;
@@ -61,142 +56,113 @@ Result<std::vector<Attribute>> Parser::parse_outer_attributes() {
       const Mark value = body.mark();
       while (!body.eof()) body.advance();
       attr.value = body.since(value);
-      if (attr.value.empty()) return fail(body.error(message<Diag::ExpectedExpression>()));
+      if (attr.value.empty()) return body.reject(message<Diag::ExpectedExpression>());
     } else if (t->kind == TokenKind::Open) {
       attr.meta = Attribute::Meta::List;
       attr.args = t;
       attr.value = {t + 1, t + t->link};
       body.advance();
     } else {
-      return fail(body.error(message<Diag::ExpectedAttributeInput>()));
+      return body.reject(message<Diag::ExpectedAttributeInput>());
     }
-    if (auto e = body.expect_eof(); !e) return fail(std::move(e.error()));
-    if (wrapped) {
-      if (auto e = content.expect_eof(); !e) return fail(std::move(e.error()));
-    }
+    NVM_TRY(body.finish());
+    if (wrapped) NVM_TRY(content.finish());
     attr.tokens = since(am);
     attrs.push_back(attr);
   }
-  return attrs;
+  return true;
 }
 
-Result<Visibility> Parser::parse_visibility() {
+bool Parser::parse_visibility(Visibility& vis) {
   const Mark m = mark();
-  Visibility vis;
   if (!peek_ident("pub")) {
     vis.tokens = {cur_, cur_};
-    return vis;
+    return true;
   }
   advance();
   vis.kind = Visibility::Kind::Public;
   if (const Token* g = peek(); is_open(g, Delimiter::Paren) && is_restriction(g)) {
-    Result<Parser> in = parse_group(Delimiter::Paren);
-    if (!in) return fail(std::move(in.error()));
-    if (in->peek_ident("in")) {
-      in->advance();
-      if (auto p = in->parse_path_in(PathStyle::Mod, nullptr, false); !p)
-        return fail(std::move(p.error()));
+    Parser in = *this;
+    NVM_TRY(enter(Delimiter::Paren, in));
+    if (in.peek_ident("in")) {
+      in.advance();
+      NVM_TRY(in.parse_path_in(PathStyle::Mod, nullptr, false));
     } else {
-      in->advance();
+      in.advance();
     }
-    if (auto e = in->expect_eof(); !e) return fail(std::move(e.error()));
+    NVM_TRY(in.finish());
     vis.kind = Visibility::Kind::Restricted;
   }
   vis.tokens = since(m);
-  return vis;
+  return true;
 }
 
 // `{ a: A, pub b: B = default, }` (Named) or `(A, pub B,)` (Unnamed)
-Result<Fields> Parser::parse_fields(Fields::Kind kind) {
+bool Parser::parse_fields(Fields::Kind kind, Fields& fields) {
   const bool named = kind == Fields::Kind::Named;
-  Fields fields;
   fields.kind = kind;
   fields.group = peek();
-  Result<Parser> group = parse_group(named ? Delimiter::Brace : Delimiter::Paren);
-  if (!group) return fail(std::move(group.error()));
-  Parser& in = *group;
+  Parser in = *this;
+  NVM_TRY(enter(named ? Delimiter::Brace : Delimiter::Paren, in));
   while (!in.eof()) {
     const Mark fm = in.mark();
     Field field;
-    Result<std::vector<Attribute>> attrs = in.parse_outer_attributes();
-    if (!attrs) return fail(std::move(attrs.error()));
-    field.attrs = std::move(*attrs);
-    Result<Visibility> vis = in.parse_visibility();
-    if (!vis) return fail(std::move(vis.error()));
-    field.vis = *vis;
+    NVM_TRY(in.parse_outer_attributes(field.attrs));
+    NVM_TRY(in.parse_visibility(field.vis));
     if (named) {
-      Result<Ident> name = in.parse_ident();
-      if (!name) return fail(std::move(name.error()));
-      field.ident = *name;
-      if (auto c = in.parse_punct(':'); !c) return fail(std::move(c.error()));
+      NVM_TRY(in.read_ident(field.ident.emplace()));
+      NVM_TRY(in.read_punct(':'));
     }
-    Result<Type> ty = in.parse_type();
-    if (!ty) return fail(std::move(ty.error()));
-    field.ty = *ty;
+    NVM_TRY(in.read_type(field.ty));
     if (named && in.peek_punct('=')) {
       in.advance();
-      if (auto e = in.parse_expr(); !e) return fail(std::move(e.error()));
+      TokenRange value;
+      NVM_TRY(in.parse_expr(value));
     }
     field.tokens = in.since(fm);
     fields.fields.push_back(std::move(field));
     if (in.eof()) break;
-    if (auto c = in.parse_punct(','); !c) return fail(std::move(c.error()));
+    NVM_TRY(in.read_punct(','));
   }
-  return fields;
+  return true;
 }
 
 // `{ A, B(u8), C { x: u8 } = 3, }`
-Result<std::vector<Variant>> Parser::parse_variants() {
-  Result<Parser> group = parse_group(Delimiter::Brace);
-  if (!group) return fail(std::move(group.error()));
-  Parser& in = *group;
-  std::vector<Variant> variants;
+bool Parser::parse_variants(std::vector<Variant>& variants) {
+  Parser in = *this;
+  NVM_TRY(enter(Delimiter::Brace, in));
   while (!in.eof()) {
     const Mark vm = in.mark();
     Variant variant;
-    Result<std::vector<Attribute>> attrs = in.parse_outer_attributes();
-    if (!attrs) return fail(std::move(attrs.error()));
-    variant.attrs = std::move(*attrs);
+    NVM_TRY(in.parse_outer_attributes(variant.attrs));
     // The compiler refuses a visibility here only after expansion.
-    if (auto vis = in.parse_visibility(); !vis) return fail(std::move(vis.error()));
-    Result<Ident> name = in.parse_ident();
-    if (!name) return fail(std::move(name.error()));
-    variant.ident = *name;
+    Visibility vis;
+    NVM_TRY(in.parse_visibility(vis));
+    NVM_TRY(in.read_ident(variant.ident));
     const Token* next = in.peek();
     if (is_open(next, Delimiter::Brace)) {
-      Result<Fields> f = in.parse_fields(Fields::Kind::Named);
-      if (!f) return fail(std::move(f.error()));
-      variant.fields = std::move(*f);
+      NVM_TRY(in.parse_fields(Fields::Kind::Named, variant.fields));
     } else if (is_open(next, Delimiter::Paren)) {
-      Result<Fields> f = in.parse_fields(Fields::Kind::Unnamed);
-      if (!f) return fail(std::move(f.error()));
-      variant.fields = std::move(*f);
+      NVM_TRY(in.parse_fields(Fields::Kind::Unnamed, variant.fields));
     }
     if (in.peek_punct('=')) {
       in.advance();
-      Result<TokenRange> e = in.parse_expr();
-      if (!e) return fail(std::move(e.error()));
-      variant.discriminant = *e;
+      NVM_TRY(in.parse_expr(variant.discriminant));
     }
     variant.tokens = in.since(vm);
     variants.push_back(std::move(variant));
     if (in.eof()) break;
-    if (auto c = in.parse_punct(','); !c) return fail(std::move(c.error()));
+    NVM_TRY(in.read_punct(','));
   }
-  return variants;
+  return true;
 }
 
 // Attributes, visibility, then a struct, enum or union to the end of the
 // input; any other item (unless only a struct will do) is kept as written.
-Result<Item> Parser::parse_item_body(bool struct_only) {
+bool Parser::parse_item_body(bool struct_only, Item& item) {
   const Mark m = mark();
-  Item item;
-  Result<std::vector<Attribute>> attrs = parse_outer_attributes();
-  if (!attrs) return fail(std::move(attrs.error()));
-  item.attrs = std::move(*attrs);
-  Result<Visibility> vis = parse_visibility();
-  if (!vis) return fail(std::move(vis.error()));
-  item.vis = *vis;
+  NVM_TRY(parse_outer_attributes(item.attrs));
+  NVM_TRY(parse_visibility(item.vis));
   item.keyword = peek();
 
   const bool is_struct = peek_ident("struct");
@@ -206,76 +172,60 @@ Result<Item> Parser::parse_item_body(bool struct_only) {
   const bool is_union = !struct_only && peek_ident("union") && after != nullptr &&
                         after->kind == TokenKind::Ident && !is_keyword(*after);
   if (!is_struct && !is_enum && !is_union) {
-    if (struct_only) return fail(error(message<Diag::ExpectedStruct>()));
+    if (struct_only) return reject(message<Diag::ExpectedStruct>());
     item.kind = Item::Kind::Other;
     while (!eof()) advance();
     item.tokens = since(m);
-    return item;
+    return true;
   }
   item.kind = is_struct ? Item::Kind::Struct : is_enum ? Item::Kind::Enum : Item::Kind::Union;
   advance();
-  Result<Ident> name = parse_ident();
-  if (!name) return fail(std::move(name.error()));
-  item.ident = *name;
-  Result<Generics> generics = parse_generics();
-  if (!generics) return fail(std::move(generics.error()));
-  item.generics = std::move(*generics);
+  NVM_TRY(read_ident(item.ident));
+  NVM_TRY(parse_generics(item.generics));
 
-  const auto where = [&]() -> Result<void> {
-    if (!peek_ident("where")) return {};
-    Result<WhereClause> w = parse_where_clause();
-    if (!w) return fail(std::move(w.error()));
-    item.generics.where_clause = *w;
-    return {};
+  const auto where = [&] {
+    return !peek_ident("where") || parse_where_clause(item.generics.where_clause.emplace());
   };
 
   if (is_struct) {
     // struct S<T> where T: X { .. }   struct S<T>(T) where T: X;   struct S<T> where T: X;
     const bool had_where = peek_ident("where");
-    if (auto w = where(); !w) return fail(std::move(w.error()));
+    NVM_TRY(where());
     const Token* t = peek();
     if (is_open(t, Delimiter::Brace)) {
-      Result<Fields> f = parse_fields(Fields::Kind::Named);
-      if (!f) return fail(std::move(f.error()));
-      item.fields = std::move(*f);
+      NVM_TRY(parse_fields(Fields::Kind::Named, item.fields));
     } else if (!had_where && is_open(t, Delimiter::Paren)) {
-      Result<Fields> f = parse_fields(Fields::Kind::Unnamed);
-      if (!f) return fail(std::move(f.error()));
-      item.fields = std::move(*f);
+      NVM_TRY(parse_fields(Fields::Kind::Unnamed, item.fields));
       const bool where_after = peek_ident("where");
-      if (auto w = where(); !w) return fail(std::move(w.error()));
+      NVM_TRY(where());
       if (!peek_punct(';')) {
-        return fail(error(where_after ? message<Diag::ExpectedSemicolon>()
-                                      : message<Diag::ExpectedWhereOrSemicolon>()));
+        return reject(where_after ? message<Diag::ExpectedSemicolon>()
+                                  : message<Diag::ExpectedWhereOrSemicolon>());
       }
       advance();
     } else if (t != nullptr && t->is_punct(';')) {
       advance();
     } else if (had_where) {
-      return fail(error(message<Diag::ExpectedBraceOrSemicolon>()));
+      return reject(message<Diag::ExpectedBraceOrSemicolon>());
     } else {
-      return fail(error(message<Diag::ExpectedStructBody>()));
+      return reject(message<Diag::ExpectedStructBody>());
     }
   } else {
     const bool had_where = peek_ident("where");
-    if (auto w = where(); !w) return fail(std::move(w.error()));
+    NVM_TRY(where());
     if (!is_open(peek(), Delimiter::Brace)) {
-      return fail(error(had_where ? message<Diag::ExpectedBrace>()
-                                  : message<Diag::ExpectedWhereOrBrace>()));
+      return reject(had_where ? message<Diag::ExpectedBrace>()
+                              : message<Diag::ExpectedWhereOrBrace>());
     }
     if (is_enum) {
-      Result<std::vector<Variant>> v = parse_variants();
-      if (!v) return fail(std::move(v.error()));
-      item.variants = std::move(*v);
+      NVM_TRY(parse_variants(item.variants));
     } else {
-      Result<Fields> f = parse_fields(Fields::Kind::Named);
-      if (!f) return fail(std::move(f.error()));
-      item.fields = std::move(*f);
+      NVM_TRY(parse_fields(Fields::Kind::Named, item.fields));
     }
   }
-  if (auto e = expect_eof(); !e) return fail(std::move(e.error()));
+  NVM_TRY(finish());
   item.tokens = since(m);
-  return item;
+  return true;
 }
 
 Result<void> check_group_depth(TokenRange input) {
@@ -291,18 +241,21 @@ Result<void> check_group_depth(TokenRange input) {
 
 // The parser's own nesting is bounded by the grammar's limit; groups that it
 // only carries are checked once the item has parsed.
-Result<Item> parse_item(TokenRange input, SpanId scope) {
-  Result<Item> item = Parser(input, scope).parse_item_body(false);
-  if (auto d = item ? check_group_depth(input) : Result<void>{}; !d)
-    return fail(std::move(d.error()));
+Result<Item> Parser::parse_whole_item(TokenRange input, SpanId scope, bool struct_only) {
+  Parser p(input, scope);
+  Step step(p);
+  Item item;
+  if (!p.parse_item_body(struct_only, item)) return fail(std::move(step.error));
+  if (auto d = check_group_depth(input); !d) return fail(std::move(d.error()));
   return item;
 }
 
+Result<Item> parse_item(TokenRange input, SpanId scope) {
+  return Parser::parse_whole_item(input, scope, false);
+}
+
 Result<Item> parse_struct_item(TokenRange input, SpanId scope) {
-  Result<Item> item = Parser(input, scope).parse_item_body(true);
-  if (auto d = item ? check_group_depth(input) : Result<void>{}; !d)
-    return fail(std::move(d.error()));
-  return item;
+  return Parser::parse_whole_item(input, scope, true);
 }
 
 }  // namespace norvane::syntax

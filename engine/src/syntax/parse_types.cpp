@@ -50,172 +50,190 @@ bool is_operand_keyword(const Token& t) {
 
 }  // namespace
 
-Result<Type> Parser::parse_type() { return parse_type_in(true, nullptr); }
-
-Result<Type> Parser::parse_type_in(bool allow_plus, PathShape* shape) {
-  if (auto d = descend(); !d) return fail(std::move(d.error()));
-  Result<Type> t = parse_type_body(allow_plus, shape);
-  ascend();
-  return t;
+Result<Type> Parser::parse_type() {
+  Step step(*this);
+  Type ty;
+  if (!read_type(ty)) return fail(std::move(step.error));
+  return ty;
 }
 
-Result<Type> Parser::parse_type_body(bool allow_plus, PathShape* shape) {
+bool Parser::parse_type_in(bool allow_plus, PathShape* shape, Type& out) {
+  NVM_TRY(descend());
+  const bool parsed = parse_type_body(allow_plus, shape, out);
+  ascend();
+  return parsed;
+}
+
+bool Parser::parse_type_body(bool allow_plus, PathShape* shape, Type& out) {
   const Mark m = mark();
+  Type inner;
   if (cur_ < end_ && is_open_none(cur_)) {
     // A type handed through a declarative macro: the group holds it whole.
     const Token* close = cur_ + cur_->link;
-    Parser inner({cur_ + 1, close}, close->span);
-    inner.depth_ = depth_;
-    if (auto t = inner.parse_type_in(true, nullptr); !t) return fail(std::move(t.error()));
-    if (auto e = inner.expect_eof(); !e) return fail(std::move(e.error()));
+    Parser group({cur_ + 1, close}, close->span);
+    group.depth_ = depth_;
+    group.error_ = error_;
+    NVM_TRY(group.parse_type_in(true, nullptr, inner));
+    NVM_TRY(group.finish());
     cur_ = close + 1;
-    return Type{TypeKind::Group, since(m)};
+    out = Type{TypeKind::Group, since(m)};
+    return true;
   }
 
   const Token* t = peek();
-  if (t == nullptr) return fail(error(message<Diag::ExpectedType>()));
+  if (t == nullptr) return reject(message<Diag::ExpectedType>());
   switch (t->kind) {
     case TokenKind::Open:
-      if (t->delim == Delimiter::Paren) return parse_paren_type(allow_plus, m);
-      if (t->delim == Delimiter::Bracket) return parse_bracket_type(m);
-      return fail(error(message<Diag::ExpectedType>()));
+      if (t->delim == Delimiter::Paren) return parse_paren_type(allow_plus, m, out);
+      if (t->delim == Delimiter::Bracket) return parse_bracket_type(m, out);
+      return reject(message<Diag::ExpectedType>());
     case TokenKind::Punct:
       if (t->is_punct('!')) {
         advance();
-        return Type{TypeKind::Never, since(m)};
+        out = Type{TypeKind::Never, since(m)};
+        return true;
       }
       if (t->is_punct('&')) {
         advance();
-        if (peek_lifetime()) {
-          if (auto l = parse_lifetime(); !l) return fail(std::move(l.error()));
-        }
+        if (peek_lifetime()) NVM_TRY(parse_lifetime(nullptr));
         if (peek_ident("mut")) advance();
-        if (auto inner = parse_type_in(false, nullptr); !inner)
-          return fail(std::move(inner.error()));
-        return Type{TypeKind::Reference, since(m)};
+        NVM_TRY(parse_type_in(false, nullptr, inner));
+        out = Type{TypeKind::Reference, since(m)};
+        return true;
       }
       if (t->is_punct('*')) {
         advance();
         if (!peek_ident("const") && !peek_ident("mut")) {
-          return fail(error(message<Diag::ExpectedConstOrMut>()));
+          return reject(message<Diag::ExpectedConstOrMut>());
         }
         advance();
-        if (auto inner = parse_type_in(false, nullptr); !inner)
-          return fail(std::move(inner.error()));
-        return Type{TypeKind::Ptr, since(m)};
+        NVM_TRY(parse_type_in(false, nullptr, inner));
+        out = Type{TypeKind::Ptr, since(m)};
+        return true;
       }
       if (t->is_punct('<')) {
-        if (auto q = parse_qself(); !q) return fail(std::move(q.error()));
-        if (auto p = parse_path_in(PathStyle::Type, nullptr, true); !p)
-          return fail(std::move(p.error()));
-        return Type{TypeKind::Path, since(m)};
+        NVM_TRY(parse_qself());
+        NVM_TRY(parse_path_in(PathStyle::Type, nullptr, true));
+        out = Type{TypeKind::Path, since(m)};
+        return true;
       }
-      if (!peek_path_sep()) return fail(error(message<Diag::ExpectedType>()));
+      if (!peek_path_sep()) return reject(message<Diag::ExpectedType>());
       break;
     case TokenKind::Ident:
       if (t->is_ident("_")) {
         advance();
-        return Type{TypeKind::Infer, since(m)};
+        out = Type{TypeKind::Infer, since(m)};
+        return true;
       }
       if (t->is_ident("fn") || t->is_ident("unsafe") || t->is_ident("extern"))
-        return parse_bare_fn(m);
+        return parse_bare_fn(m, out);
       if (t->is_ident("for")) {
-        if (auto b = parse_binder(); !b) return fail(std::move(b.error()));
+        NVM_TRY(parse_binder());
         if (peek_ident("fn") || peek_ident("unsafe") || peek_ident("extern"))
-          return parse_bare_fn(m);
+          return parse_bare_fn(m, out);
         // A bare trait object with a higher-ranked first bound.
-        if (auto b = parse_trait_bound(true); !b) return fail(std::move(b.error()));
-        if (allow_plus) {
-          if (auto b = parse_more_bounds(); !b) return fail(std::move(b.error()));
-        }
-        return Type{TypeKind::TraitObject, since(m)};
+        NVM_TRY(parse_trait_bound(true));
+        if (allow_plus) NVM_TRY(parse_more_bounds());
+        out = Type{TypeKind::TraitObject, since(m)};
+        return true;
       }
       if (t->is_ident("impl") || peek_dyn_keyword()) {
         advance();
-        if (auto b = parse_bounds(allow_plus); !b) return fail(std::move(b.error()));
-        return Type{t->is_ident("impl") ? TypeKind::ImplTrait : TypeKind::TraitObject, since(m)};
+        NVM_TRY(parse_bounds(allow_plus));
+        out = Type{t->is_ident("impl") ? TypeKind::ImplTrait : TypeKind::TraitObject, since(m)};
+        return true;
       }
-      if (!peek_segment()) return fail(error(message<Diag::ExpectedType>()));
+      if (!peek_segment()) return reject(message<Diag::ExpectedType>());
       break;
     case TokenKind::Literal:
     case TokenKind::Close:
-      return fail(error(message<Diag::ExpectedType>()));
+      return reject(message<Diag::ExpectedType>());
   }
 
-  Result<PathShape> path = parse_path_in(PathStyle::Type, nullptr, false);
-  if (!path) return fail(std::move(path.error()));
-  if (!path->args && peek_punct('!')) {
+  PathShape path;
+  NVM_TRY(parse_path_in(PathStyle::Type, nullptr, false, &path));
+  if (!path.args && peek_punct('!')) {
     advance();
     const Token* g = peek();
     if (g == nullptr || g->kind != TokenKind::Open) {
-      return fail(error(message<Diag::ExpectedMacroDelimiter>()));
+      return reject(message<Diag::ExpectedMacroDelimiter>());
     }
     advance();
-    return Type{TypeKind::Macro, since(m)};
+    out = Type{TypeKind::Macro, since(m)};
+    return true;
   }
   if (allow_plus && peek_punct('+')) {
     // `Trait + Send`: a trait object written without `dyn`.
-    if (auto b = parse_more_bounds(); !b) return fail(std::move(b.error()));
-    return Type{TypeKind::TraitObject, since(m)};
+    NVM_TRY(parse_more_bounds());
+    out = Type{TypeKind::TraitObject, since(m)};
+    return true;
   }
-  if (shape != nullptr) *shape = *path;
-  return Type{TypeKind::Path, since(m)};
+  if (shape != nullptr) *shape = path;
+  out = Type{TypeKind::Path, since(m)};
+  return true;
 }
 
 // `()`, `(A,)`, `(A, B)`, `(A)`, and `(Trait) + Send`.
-Result<Type> Parser::parse_paren_type(bool allow_plus, Mark m) {
-  Result<Parser> group = parse_group(Delimiter::Paren);
-  if (!group) return fail(std::move(group.error()));
-  Parser& in = *group;
-  if (in.eof()) return Type{TypeKind::Tuple, since(m)};
-  Result<Type> first = in.parse_type_in(true, nullptr);
-  if (!first) return fail(std::move(first.error()));
+bool Parser::parse_paren_type(bool allow_plus, Mark m, Type& out) {
+  Parser in = *this;
+  NVM_TRY(enter(Delimiter::Paren, in));
   if (in.eof()) {
-    if (allow_plus && first->kind == TypeKind::Path && peek_punct('+')) {
-      if (auto b = parse_more_bounds(); !b) return fail(std::move(b.error()));
-      return Type{TypeKind::TraitObject, since(m)};
+    out = Type{TypeKind::Tuple, since(m)};
+    return true;
+  }
+  Type first;
+  NVM_TRY(in.parse_type_in(true, nullptr, first));
+  if (in.eof()) {
+    if (allow_plus && first.kind == TypeKind::Path && peek_punct('+')) {
+      NVM_TRY(parse_more_bounds());
+      out = Type{TypeKind::TraitObject, since(m)};
+      return true;
     }
-    return Type{TypeKind::Paren, since(m)};
+    out = Type{TypeKind::Paren, since(m)};
+    return true;
   }
   for (;;) {
-    if (auto c = in.parse_punct(','); !c) return fail(std::move(c.error()));
+    NVM_TRY(in.read_punct(','));
     if (in.eof()) break;
-    if (auto e = in.parse_type_in(true, nullptr); !e) return fail(std::move(e.error()));
+    Type element;
+    NVM_TRY(in.parse_type_in(true, nullptr, element));
     if (in.eof()) break;
   }
-  return Type{TypeKind::Tuple, since(m)};
+  out = Type{TypeKind::Tuple, since(m)};
+  return true;
 }
 
 // `[T]` and `[T; N]`.
-Result<Type> Parser::parse_bracket_type(Mark m) {
-  Result<Parser> group = parse_group(Delimiter::Bracket);
-  if (!group) return fail(std::move(group.error()));
-  Parser& in = *group;
-  if (auto e = in.parse_type_in(true, nullptr); !e) return fail(std::move(e.error()));
-  if (in.eof()) return Type{TypeKind::Slice, since(m)};
-  if (auto s = in.parse_punct(';'); !s) return fail(std::move(s.error()));
-  if (in.eof()) return fail(in.error(message<Diag::ExpectedExpression>()));
-  return Type{TypeKind::Array, since(m)};
+bool Parser::parse_bracket_type(Mark m, Type& out) {
+  Parser in = *this;
+  NVM_TRY(enter(Delimiter::Bracket, in));
+  Type element;
+  NVM_TRY(in.parse_type_in(true, nullptr, element));
+  if (in.eof()) {
+    out = Type{TypeKind::Slice, since(m)};
+    return true;
+  }
+  NVM_TRY(in.read_punct(';'));
+  if (in.eof()) return in.reject(message<Diag::ExpectedExpression>());
+  out = Type{TypeKind::Array, since(m)};
+  return true;
 }
 
 // `for<'a> unsafe extern "C" fn(a: A, _: B, ...) -> R`; a binder in front has
 // been read already.
-Result<Type> Parser::parse_bare_fn(Mark m) {
-  if (peek_ident("for")) {
-    if (auto b = parse_binder(); !b) return fail(std::move(b.error()));
-  }
+bool Parser::parse_bare_fn(Mark m, Type& out) {
+  if (peek_ident("for")) NVM_TRY(parse_binder());
   if (peek_ident("unsafe")) advance();
   if (peek_ident("extern")) {
     advance();
     if (is_literal(peek())) advance();
   }
-  if (!peek_ident("fn")) return fail(error(message<Diag::ExpectedFn>()));
+  if (!peek_ident("fn")) return reject(message<Diag::ExpectedFn>());
   advance();
-  Result<Parser> group = parse_group(Delimiter::Paren);
-  if (!group) return fail(std::move(group.error()));
-  Parser& in = *group;
+  Parser in = *this;
+  NVM_TRY(enter(Delimiter::Paren, in));
   while (!in.eof()) {
-    if (auto a = in.skip_outer_attributes(); !a) return fail(std::move(a.error()));
+    NVM_TRY(in.skip_outer_attributes());
     const Token* name = in.peek();
     if (name != nullptr && name->kind == TokenKind::Ident &&
         (!is_keyword(*name) || name->is_ident("_")) && is_single_colon_at(in, 1)) {
@@ -226,57 +244,58 @@ Result<Type> Parser::parse_bare_fn(Mark m) {
       in.advance();
       in.advance();
       in.advance();
-    } else if (auto ty = in.parse_type_in(true, nullptr); !ty) {
-      return fail(std::move(ty.error()));
+    } else {
+      Type input;
+      NVM_TRY(in.parse_type_in(true, nullptr, input));
     }
     if (in.eof()) break;
-    if (auto c = in.parse_punct(','); !c) return fail(std::move(c.error()));
+    NVM_TRY(in.read_punct(','));
   }
-  if (auto r = parse_return_type(); !r) return fail(std::move(r.error()));
-  return Type{TypeKind::BareFn, since(m)};
+  NVM_TRY(parse_return_type());
+  out = Type{TypeKind::BareFn, since(m)};
+  return true;
 }
 
 // `<T as Trait>` or `<T>`, before the `::` of a qualified path.
-Result<void> Parser::parse_qself() {
+bool Parser::parse_qself() {
   advance();  // `<`
-  if (auto t = parse_type_in(true, nullptr); !t) return fail(std::move(t.error()));
+  Type self;
+  NVM_TRY(parse_type_in(true, nullptr, self));
   const bool as = peek_ident("as");
   if (as) {
     advance();
-    if (auto p = parse_path_in(PathStyle::Type, nullptr, false); !p)
-      return fail(std::move(p.error()));
+    NVM_TRY(parse_path_in(PathStyle::Type, nullptr, false));
   }
   if (!peek_punct('>')) {
-    return fail(
-        error(as ? message<Diag::ExpectedCloseAngle>() : message<Diag::ExpectedAsOrCloseAngle>()));
+    return reject(as ? message<Diag::ExpectedCloseAngle>()
+                     : message<Diag::ExpectedAsOrCloseAngle>());
   }
   advance();
-  return {};
+  return true;
 }
 
 Result<Path> Parser::parse_path() {
+  Step step(*this);
   Path path;
-  if (auto p = parse_path_in(PathStyle::Type, &path, false); !p) return fail(std::move(p.error()));
+  if (!parse_path_in(PathStyle::Type, &path, false)) return fail(std::move(step.error));
   return path;
 }
 
 Result<Path> Parser::parse_path_after_qself() {
+  Step step(*this);
   const bool qualified = peek_punct('<');
-  if (qualified) {
-    if (auto q = parse_qself(); !q) return fail(std::move(q.error()));
-  }
   Path path;
-  if (auto p = parse_path_in(PathStyle::Type, &path, qualified); !p) {
-    return fail(std::move(p.error()));
+  if ((qualified && !parse_qself()) || !parse_path_in(PathStyle::Type, &path, qualified)) {
+    return fail(std::move(step.error));
   }
   return path;
 }
 
-Result<Parser::PathShape> Parser::parse_path_in(PathStyle style, Path* out, bool after_qself) {
+bool Parser::parse_path_in(PathStyle style, Path* out, bool after_qself, PathShape* shape_out) {
   const Mark m = mark();
   PathShape shape;
   if (after_qself) {
-    if (!peek_path_sep()) return fail(error(message<Diag::ExpectedPathSeparator>()));
+    if (!peek_path_sep()) return reject(message<Diag::ExpectedPathSeparator>());
     advance();
     advance();
   } else if (peek_path_sep()) {
@@ -287,7 +306,7 @@ Result<Parser::PathShape> Parser::parse_path_in(PathStyle style, Path* out, bool
   for (;;) {
     const Mark sm = mark();
     const Token* id = peek();
-    if (!peek_segment()) return fail(error(message<Diag::ExpectedIdentifier>()));
+    if (!peek_segment()) return reject(message<Diag::ExpectedIdentifier>());
     advance();
     PathSegment seg;
     if (style != PathStyle::Mod) {
@@ -297,14 +316,12 @@ Result<Parser::PathShape> Parser::parse_path_in(PathStyle style, Path* out, bool
           advance();
           advance();
         }
-        if (auto a = parse_angle_args(out != nullptr ? &seg.args : nullptr); !a) {
-          return fail(std::move(a.error()));
-        }
+        NVM_TRY(parse_angle_args(out != nullptr ? &seg.args : nullptr));
         seg.args_kind = PathSegment::Args::Angle;
         shape.args = true;
       } else if (style == PathStyle::Type && peek() != nullptr &&
                  peek()->is_open(Delimiter::Paren)) {
-        if (auto a = parse_paren_args(); !a) return fail(std::move(a.error()));
+        NVM_TRY(parse_paren_args());
         seg.args_kind = PathSegment::Args::Paren;
         shape.args = true;
         shape.paren_args = true;
@@ -324,59 +341,60 @@ Result<Parser::PathShape> Parser::parse_path_in(PathStyle style, Path* out, bool
     out->leading_colon = shape.leading_colon;
     out->tokens = since(m);
   }
-  return shape;
+  if (shape_out != nullptr) *shape_out = shape;
+  return true;
 }
 
-Result<void> Parser::parse_angle_args(std::vector<GenericArg>* out) {
-  if (auto d = descend(); !d) return fail(std::move(d.error()));
-  Result<void> r = parse_angle_args_body(out);
+bool Parser::parse_angle_args(std::vector<GenericArg>* out) {
+  NVM_TRY(descend());
+  const bool parsed = parse_angle_args_body(out);
   ascend();
-  return r;
+  return parsed;
 }
 
 // `<'a, T, 3, {N}, Item = T, N = 3, Item: Bound>`, from the `<`.
-Result<void> Parser::parse_angle_args_body(std::vector<GenericArg>* out) {
+bool Parser::parse_angle_args_body(std::vector<GenericArg>* out) {
   advance();  // `<`
   while (!peek_punct('>')) {
     const Mark am = mark();
     GenericArg arg;
     if (peek_lifetime()) {
-      if (auto l = parse_lifetime(); !l) return fail(std::move(l.error()));
+      NVM_TRY(parse_lifetime(nullptr));
       arg.kind = GenericArg::Kind::Lifetime;
     } else if (peek_const_start(*this)) {
-      if (auto c = parse_const_value(); !c) return fail(std::move(c.error()));
+      NVM_TRY(parse_const_value());
       arg.kind = GenericArg::Kind::Const;
     } else {
       // An invisible group that is no type holds an expression.
       const bool invisible = cur_ < end_ && is_open_none(cur_);
       const Parser before = *this;
       PathShape shape;
-      Result<Type> ty = parse_type_in(true, &shape);
-      if (!ty && !invisible) return fail(std::move(ty.error()));
-      if (!ty) {
+      Type ty;
+      const bool is_type = parse_type_in(true, &shape, ty);
+      if (!is_type && !invisible) return false;
+      if (!is_type) {
         *this = before;
         cur_ = skip_tree(cur_);
         arg.kind = GenericArg::Kind::Const;
-      } else if (ty->kind == TypeKind::Path && shape.segments == 1 && !shape.leading_colon &&
+      } else if (ty.kind == TypeKind::Path && shape.segments == 1 && !shape.leading_colon &&
                  !shape.paren_args && peek_punct('=')) {
         advance();
         if (peek_const_start(*this)) {
-          if (auto c = parse_const_value(); !c) return fail(std::move(c.error()));
+          NVM_TRY(parse_const_value());
           arg.kind = GenericArg::Kind::AssocConst;
         } else {
-          if (auto t = parse_type_in(true, nullptr); !t) return fail(std::move(t.error()));
+          Type value;
+          NVM_TRY(parse_type_in(true, nullptr, value));
           arg.kind = GenericArg::Kind::AssocType;
         }
-      } else if (ty->kind == TypeKind::Path && shape.segments == 1 && !shape.leading_colon &&
+      } else if (ty.kind == TypeKind::Path && shape.segments == 1 && !shape.leading_colon &&
                  !shape.paren_args && is_single_colon_at(*this, 0)) {
         advance();
-        if (can_begin_bound()) {
-          if (auto b = parse_bounds(true); !b) return fail(std::move(b.error()));
-        }
+        if (can_begin_bound()) NVM_TRY(parse_bounds(true));
         arg.kind = GenericArg::Kind::Constraint;
       } else {
         arg.kind = GenericArg::Kind::Type;
-        arg.type = *ty;
+        arg.type = ty;
       }
     }
     arg.tokens = since(am);
@@ -385,68 +403,65 @@ Result<void> Parser::parse_angle_args_body(std::vector<GenericArg>* out) {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return fail(error(message<Diag::ExpectedCommaOrCloseAngle>()));
+    if (!peek_punct('>')) return reject(message<Diag::ExpectedCommaOrCloseAngle>());
   }
   advance();  // `>`
-  return {};
+  return true;
 }
 
 // An optional `-> R`, as after the inputs of a fn pointer or of `Fn(...)`.
-Result<void> Parser::parse_return_type() {
-  if (!peek_arrow(*this)) return {};
+bool Parser::parse_return_type() {
+  if (!peek_arrow(*this)) return true;
   advance();
   advance();
-  if (auto r = parse_type_in(false, nullptr); !r) return fail(std::move(r.error()));
-  return {};
+  Type ty;
+  return parse_type_in(false, nullptr, ty);
 }
 
 // `(A, B) -> C` after a path segment, as in `Fn(A, B) -> C`.
-Result<void> Parser::parse_paren_args() {
-  Result<Parser> group = parse_group(Delimiter::Paren);
-  if (!group) return fail(std::move(group.error()));
-  Parser& in = *group;
+bool Parser::parse_paren_args() {
+  Parser in = *this;
+  NVM_TRY(enter(Delimiter::Paren, in));
   while (!in.eof()) {
-    if (auto t = in.parse_type_in(true, nullptr); !t) return fail(std::move(t.error()));
+    Type input;
+    NVM_TRY(in.parse_type_in(true, nullptr, input));
     if (in.eof()) break;
-    if (auto c = in.parse_punct(','); !c) return fail(std::move(c.error()));
+    NVM_TRY(in.read_punct(','));
   }
-  if (auto r = parse_return_type(); !r) return fail(std::move(r.error()));
-  return {};
+  return parse_return_type();
 }
 
 // `for<'a, 'b: 'a>`, from the `for`. Binders nest through their bounds, so
 // they count as a level; a failed parse is abandoned (or its fork dropped), so
 // only the way out of a successful one steps back up.
-Result<void> Parser::parse_binder() {
-  if (auto d = descend(); !d) return fail(std::move(d.error()));
+bool Parser::parse_binder() {
+  NVM_TRY(descend());
   advance();  // `for`
-  if (auto lt = parse_punct('<'); !lt) return fail(std::move(lt.error()));
+  NVM_TRY(read_punct('<'));
   while (!peek_punct('>')) {
-    if (auto a = skip_outer_attributes(); !a) return fail(std::move(a.error()));
+    NVM_TRY(skip_outer_attributes());
     if (peek_lifetime()) {
-      if (auto l = parse_lifetime(); !l) return fail(std::move(l.error()));
+      NVM_TRY(parse_lifetime(nullptr));
       if (peek_punct(':')) {
         advance();
-        if (auto b = parse_lifetime_bounds(); !b) return fail(std::move(b.error()));
+        NVM_TRY(parse_lifetime_bounds());
       }
     } else {
-      if (auto id = parse_ident(); !id) return fail(error(message<Diag::ExpectedLifetime>()));
+      if (Ident id; !read_ident(id)) return reject(message<Diag::ExpectedLifetime>());
       if (peek_punct(':')) {
         advance();
-        if (can_begin_bound()) {
-          if (auto b = parse_bounds(true); !b) return fail(std::move(b.error()));
-        }
+        if (can_begin_bound()) NVM_TRY(parse_bounds(true));
       }
     }
     if (peek_punct(',')) {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return fail(error(message<Diag::ExpectedCommaOrCloseAngle>()));
+    if (!peek_punct('>')) return reject(message<Diag::ExpectedCommaOrCloseAngle>());
   }
   advance();  // `>`
   ascend();
-  return {};
+  return true;
 }
 
 // `dyn` followed by a bound; `dyn` before `<` or before what begins no
@@ -480,33 +495,29 @@ bool Parser::can_begin_bound() const {
 }
 
 // At least one bound; more joined by `+` when a `+` may continue the type.
-Result<void> Parser::parse_bounds(bool allow_plus) {
-  if (!can_begin_bound()) return fail(error(message<Diag::ExpectedTraitBound>()));
-  if (auto b = parse_bound(); !b) return fail(std::move(b.error()));
-  if (allow_plus) return parse_more_bounds();
-  return {};
+bool Parser::parse_bounds(bool allow_plus) {
+  if (!can_begin_bound()) return reject(message<Diag::ExpectedTraitBound>());
+  NVM_TRY(parse_bound());
+  return !allow_plus || parse_more_bounds();
 }
 
 // `+ B + C`, with an optional `+` at the end.
-Result<void> Parser::parse_more_bounds() {
+bool Parser::parse_more_bounds() {
   while (peek_punct('+')) {
     advance();
     if (!can_begin_bound()) break;
-    if (auto b = parse_bound(); !b) return fail(std::move(b.error()));
+    NVM_TRY(parse_bound());
   }
-  return {};
+  return true;
 }
 
-Result<void> Parser::parse_bound() {
-  if (peek_lifetime()) {
-    if (auto l = parse_lifetime(); !l) return fail(std::move(l.error()));
-    return {};
-  }
+bool Parser::parse_bound() {
+  if (peek_lifetime()) return parse_lifetime(nullptr);
   if (const Token* t = peek(); t != nullptr && t->is_open(Delimiter::Paren)) {
-    Result<Parser> group = parse_group(Delimiter::Paren);
-    if (!group) return fail(std::move(group.error()));
-    if (auto b = group->parse_trait_bound(false); !b) return fail(std::move(b.error()));
-    return group->expect_eof();
+    Parser group = *this;
+    NVM_TRY(enter(Delimiter::Paren, group));
+    NVM_TRY(group.parse_trait_bound(false));
+    return group.finish();
   }
   if (peek_ident("use") && is_punct(peek_nth(1), '<')) {
     advance();
@@ -516,10 +527,8 @@ Result<void> Parser::parse_bound() {
 }
 
 // `for<'a> ~const ?Trait<..>`: a trait path with its binder and modifiers.
-Result<void> Parser::parse_trait_bound(bool binder_done) {
-  if (!binder_done && peek_ident("for")) {
-    if (auto b = parse_binder(); !b) return fail(std::move(b.error()));
-  }
+bool Parser::parse_trait_bound(bool binder_done) {
+  if (!binder_done && peek_ident("for")) NVM_TRY(parse_binder());
   if (peek_punct('~') && peek_nth(1) != nullptr && peek_nth(1)->is_ident("const")) {
     advance();
     advance();
@@ -533,45 +542,37 @@ Result<void> Parser::parse_trait_bound(bool binder_done) {
     if (after.peek_segment() || after.peek_path_sep()) advance();
   }
   if (peek_punct('?') || peek_punct('!')) advance();
-  if (peek_ident("for")) {
-    if (auto b = parse_binder(); !b) return fail(std::move(b.error()));
-  }
-  if (auto p = parse_path_in(PathStyle::Type, nullptr, false); !p)
-    return fail(std::move(p.error()));
-  return {};
+  if (peek_ident("for")) NVM_TRY(parse_binder());
+  return parse_path_in(PathStyle::Type, nullptr, false);
 }
 
-Result<void> Parser::parse_const_value() {
+bool Parser::parse_const_value() {
   mark();
   if (cur_ < end_ && is_open_none(cur_)) {
     cur_ = skip_tree(cur_);
-    return {};
+    return true;
   }
   const Token* t = peek();
   if (t != nullptr && (is_literal(t) || t->is_open(Delimiter::Brace) || t->is_ident("true") ||
                        t->is_ident("false"))) {
     advance();
-    return {};
+    return true;
   }
   if (t != nullptr && t->is_punct('-')) {
     advance();
-    if (!is_literal(peek())) return fail(error(message<Diag::ExpectedLiteral>()));
+    if (!is_literal(peek())) return reject(message<Diag::ExpectedLiteral>());
     advance();
-    return {};
+    return true;
   }
-  if (peek_segment() || peek_path_sep()) {
-    if (auto p = parse_path_in(PathStyle::Type, nullptr, false); !p)
-      return fail(std::move(p.error()));
-    return {};
-  }
-  return fail(error(message<Diag::ExpectedExpression>()));
+  if (peek_segment() || peek_path_sep()) return parse_path_in(PathStyle::Type, nullptr, false);
+  return reject(message<Diag::ExpectedExpression>());
 }
 
 // Tokens up to the next `,` of this level. Commas inside generic arguments
 // (`f::<A, B>()`, `x as T<A, B>`, `<T as Tr<A, B>>::X`) and closure
 // parameters belong to the expression; operand position decides whether a
 // `<` opens a qualified path and a `|` a closure.
-Result<TokenRange> Parser::parse_expr() {
+bool Parser::parse_expr(TokenRange& out) {
   const Mark m = mark();
   bool operand = false;
   while (cur_ < end_) {
@@ -593,7 +594,8 @@ Result<TokenRange> Parser::parse_expr() {
       case TokenKind::Ident:
         ++cur_;
         if (t->is_ident("as")) {
-          if (auto ty = parse_type_in(false, nullptr); !ty) return fail(std::move(ty.error()));
+          Type ty;
+          NVM_TRY(parse_type_in(false, nullptr, ty));
           operand = true;
         } else {
           // `async` before a closure's parameters is the keyword.
@@ -605,9 +607,8 @@ Result<TokenRange> Parser::parse_expr() {
         break;
     }
     if (!operand && t->is_punct('<')) {
-      if (auto q = parse_qself(); !q) return fail(std::move(q.error()));
-      if (auto p = parse_path_in(PathStyle::Expr, nullptr, true); !p)
-        return fail(std::move(p.error()));
+      NVM_TRY(parse_qself());
+      NVM_TRY(parse_path_in(PathStyle::Expr, nullptr, true));
       operand = true;
       continue;
     }
@@ -619,7 +620,7 @@ Result<TokenRange> Parser::parse_expr() {
     }
     if (is_joint(t, ':') && t + 2 < end_ && t[1].is_punct(':') && t[2].is_punct('<')) {
       cur_ += 2;
-      if (auto a = parse_angle_args(nullptr); !a) return fail(std::move(a.error()));
+      NVM_TRY(parse_angle_args(nullptr));
       operand = true;
       continue;
     }
@@ -632,9 +633,9 @@ Result<TokenRange> Parser::parse_expr() {
     operand = cur_->is_punct('?');
     ++cur_;
   }
-  const TokenRange r = since(m);
-  if (r.empty()) return fail(error(message<Diag::ExpectedExpression>()));
-  return r;
+  out = since(m);
+  if (out.empty()) return reject(message<Diag::ExpectedExpression>());
+  return true;
 }
 
 std::optional<Path> type_path(const Type& ty) {
