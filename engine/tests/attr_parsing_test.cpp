@@ -29,36 +29,36 @@ NVM_CUSTOM_KEYWORD(rejection);
 // kWithRejection, `rejection`.
 template <bool kWithRejection>
 struct KeyedRecord {
-  ap::Entry<kw::via, Path> via;
-  ap::Entry<kw::state, Type> state;
-  ap::Entry<kw::rejection, Path> rejection;
+  ap::Entry<Path> via;
+  ap::Entry<Type> state;
+  ap::Entry<Path> rejection;
 
-  static Result<KeyedRecord> parse(ap::AttrInput& in) {
-    KeyedRecord r;
+  static Result<void> parse(ap::AttrInput& in, KeyedRecord& out) {
     while (!in.parser.eof()) {
       norvane::syntax::Lookahead la(in.parser);
       Result<void> entry;
-      if (kw::via::peek(la)) {
-        entry = ap::parse_parenthesized_attribute(in, r.via);
-      } else if (kw::state::peek(la)) {
-        entry = ap::parse_parenthesized_attribute(in, r.state);
-      } else if (kWithRejection && kw::rejection::peek(la)) {
-        entry = ap::parse_parenthesized_attribute(in, r.rejection);
+      if (kw::via.peek(la)) {
+        entry = ap::parse_parenthesized_attribute(in, kw::via, out.via);
+      } else if (kw::state.peek(la)) {
+        entry = ap::parse_parenthesized_attribute(in, kw::state, out.state);
+      } else if (kWithRejection && kw::rejection.peek(la)) {
+        entry = ap::parse_parenthesized_attribute(in, kw::rejection, out.rejection);
       } else {
         return norvane::syntax::fail(la.error());
       }
-      if (!entry) return norvane::syntax::fail(std::move(entry.error()));
+      if (!entry) return entry;
       ap::skip_comma(in.parser);
     }
-    return r;
+    return {};
   }
-  static Result<KeyedRecord> combine(KeyedRecord a, KeyedRecord b) {
-    for (Result<void> r : {ap::combine_attribute(a.via, std::move(b.via)),
-                           ap::combine_attribute(a.state, std::move(b.state)),
-                           ap::combine_attribute(a.rejection, std::move(b.rejection))}) {
-      if (!r) return norvane::syntax::fail(std::move(r.error()));
+  static Result<void> combine(KeyedRecord& a, KeyedRecord b) {
+    for (Result<void> r :
+         {ap::combine_attribute(kw::via, a.via, std::move(b.via)),
+          ap::combine_attribute(kw::state, a.state, b.state),
+          ap::combine_attribute(kw::rejection, a.rejection, std::move(b.rejection))}) {
+      if (!r) return r;
     }
-    return a;
+    return {};
   }
 };
 using Keyed = KeyedRecord<true>;
@@ -89,8 +89,8 @@ TEST(AttrParsing, ReadsKeyedEntriesInAnyOrderAndSeparation) {
     auto r = read<Keyed>("x", attrs);
     ASSERT_TRUE(r.record) << attrs << ": " << r.record.error().message;
     ASSERT_TRUE(r.record->via && r.record->state && r.record->rejection) << attrs;
-    EXPECT_EQ(norvane::tools::to_string(r.record->via->second.tokens), "a::B<C>") << attrs;
-    EXPECT_EQ(norvane::tools::to_string(r.record->state->second.tokens), "&'static T") << attrs;
+    EXPECT_EQ(norvane::tools::to_string(r.record->via->value.tokens), "a::B<C>") << attrs;
+    EXPECT_EQ(norvane::tools::to_string(r.record->state->value.tokens), "&'static T") << attrs;
     EXPECT_EQ(norvane::tools::to_string(ap::second(std::move(r.record->rejection))->tokens), "::R")
         << attrs;
   }
@@ -155,19 +155,19 @@ TEST(AttrParsing, LookaheadNamesWhatItTried) {
 TEST(AttrParsing, KeywordsMatchExactlyAtTheirSpan) {
   auto src = lex_or_die("via Via r#via");
   norvane::syntax::Parser p = norvane::testing::parser_over(src->tokens);
-  auto k = kw::via::parse(p);
+  auto k = kw::via.parse(p);
   ASSERT_TRUE(k);
-  EXPECT_EQ(norvane::testing::where(*src, k->span), "1:1");
+  EXPECT_EQ(norvane::testing::where(*src, (*k)->span), "1:1");
   for (const char* col : {"1:5", "1:9"}) {
-    auto bad = kw::via::parse(p);
+    auto bad = kw::via.parse(p);
     ASSERT_FALSE(bad);
     EXPECT_EQ(located(*src, bad.error()), (Diag{"expected `via`", col, col}));
     p.advance();
   }
-  auto end = kw::via::parse(p);
+  auto end = kw::via.parse(p);
   ASSERT_FALSE(end);
   EXPECT_EQ(end.error().message, "unexpected end of input, expected `via`");
-  EXPECT_EQ(kw::via::display(), "`via`");
+  EXPECT_EQ(kw::via.display, "`via`");
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 // Helper attributes: finding `#[name(...)]` among an element's attributes,
 // reading each argument list into a record and merging the records.
 //
-// A record kind `R` offers
-//   static Result<R> parse(AttrInput& in);       // one attribute's argument list
-//   static Result<R> combine(R merged, R next);  // the merge of two attributes
-// and is default-constructible with every entry absent.
+// A record kind `R` is default-constructible with every entry absent and
+// offers
+//   static Result<void> parse(AttrInput& in, R& out);  // one attribute's argument list
+//   static Result<void> combine(R& merged, R next);    // merges the next attribute's record
+//
+// Everything but the loop over the attributes is compiled once, whatever the
+// record: the keywords are values and the entries' readers are functions.
 #pragma once
 
-#include <array>
-#include <concepts>
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/parse.hpp"
-#include "syntax/quote.hpp"
 
 namespace norvane::attr_parsing {
 
@@ -34,176 +32,90 @@ struct AttrInput {
   const syntax::Token* leftover = nullptr;
 };
 
-namespace detail {
-// "`text`", with static storage so that a lookahead can keep a view of it.
-template <syntax::FixedString Text>
-struct Backticked {
-  static constexpr std::size_t kSize = Text.view().size() + 2;
-  static constexpr std::array<char, kSize> kChars = [] {
-    std::array<char, kSize> a{};
-    a[0] = '`';
-    for (std::size_t i = 0; i < Text.view().size(); ++i) a[i + 1] = Text.chars[i];
-    a[kSize - 1] = '`';
-    return a;
-  }();
-  static constexpr std::string_view view() { return {kChars.data(), kSize}; }
-};
-}  // namespace detail
-
-// A custom keyword: an identifier with exactly this text, remembered with
-// the span it was written at. Keywords are ordinary identifiers everywhere
-// else; nothing is reserved.
-template <syntax::FixedString Text>
+// A custom keyword: an identifier with exactly this text. Keywords are
+// ordinary identifiers everywhere else; nothing is reserved.
 struct Keyword {
+  std::string_view text;     // `via`
+  std::string_view display;  // "`via`": what messages show (static storage)
+
+  [[nodiscard]] bool peek(const syntax::Parser& p) const { return p.peek_ident(text); }
+  bool peek(syntax::Lookahead& la) const { return la.peek_ident(text, display); }
+  // Consumes the keyword; "expected `via`" where the next token is not it.
+  [[nodiscard]] Result<const syntax::Token*> parse(syntax::Parser& p) const;
+};
+
+// Defines the keyword `name` in the current namespace.
+#define NVM_CUSTOM_KEYWORD(name) \
+  inline constexpr ::norvane::attr_parsing::Keyword name { #name, "`" #name "`" }
+
+// A keyed entry: where its keyword was written and its value.
+template <class V>
+struct Keyed {
   syntax::SpanId span = syntax::kCallSite;
-
-  static constexpr std::string_view text() { return Text.view(); }
-  // "`skip`": what lookahead messages show.
-  static constexpr std::string_view display() { return detail::Backticked<Text>::view(); }
-
-  static bool peek(const syntax::Parser& p) { return p.peek_ident(text()); }
-  static bool peek(syntax::Lookahead& la) { return la.peek_ident(text(), display()); }
-  static Result<Keyword> parse(syntax::Parser& p) {
-    if (!peek(p))
-      return syntax::fail(p.error(syntax::message<syntax::Diag::ExpectedOne>(display())));
-    const syntax::Token* t = p.peek();
-    p.advance();
-    return Keyword{t->span};
-  }
+  V value;
 };
+template <class V>
+using Entry = std::optional<Keyed<V>>;
 
-// Defines a keyword type `name` in the current namespace; two keywords of the
-// same text in two namespaces are two types.
-#define NVM_CUSTOM_KEYWORD(name)                                                 \
-  struct name : ::norvane::attr_parsing::Keyword<#name> {                        \
-    static ::norvane::syntax::Result<name> parse(::norvane::syntax::Parser& p) { \
-      auto k = Keyword::parse(p);                                                \
-      if (!k) return ::norvane::syntax::fail(std::move(k.error()));              \
-      return name{*k};                                                           \
-    }                                                                            \
-  }
-
-template <class R>
-concept AttrRecord = std::default_initializable<R> && requires(AttrInput& in, R a, R b) {
-  { R::parse(in) } -> std::same_as<Result<R>>;
-  { R::combine(std::move(a), std::move(b)) } -> std::same_as<Result<R>>;
-};
-
-// A keyed entry: the keyword that introduced it and its value.
-template <class K, class V>
-using Entry = std::optional<std::pair<K, V>>;
-
-// Reads the argument list of one attribute that takes part.
-template <AttrRecord R>
-Result<R> parse_attr_args(std::string_view name, const syntax::Attribute& attr) {
-  using syntax::Attribute;
-  switch (attr.meta) {
-    case Attribute::Meta::Path:
-      return syntax::fail(Error::at(attr.path.first_span(),
-                                    syntax::message<syntax::Diag::ExpectedAttributeList>(name)));
-    case Attribute::Meta::NameValue:
-      return syntax::fail(Error::at(
-          attr.args->span, syntax::message<syntax::Diag::ExpectedAttributeParentheses>(name)));
-    case Attribute::Meta::List:
-      break;
-  }
-  const syntax::Token* close = attr.args + attr.args->link;
-  AttrInput in{syntax::Parser(attr.value, close->span)};
-  Result<R> record = R::parse(in);
-  if (!record) return record;
-  if (in.leftover != nullptr) {
-    return syntax::fail(
-        Error::at(in.leftover->span, syntax::message<syntax::Diag::ExpectedCloseParen>()));
-  }
-  if (auto eof = in.parser.expect_eof(); !eof) return syntax::fail(std::move(eof.error()));
-  return record;
-}
+// Reads the argument list of one attribute that takes part into `record`
+// through `read`, then checks that nothing is left over.
+using ReadRecord = Result<void> (*)(AttrInput& in, void* record);
+[[nodiscard]] Result<void> parse_attr_args(std::string_view name, const syntax::Attribute& attr,
+                                           ReadRecord read, void* record);
 
 // All attributes of one name, in source order, read and merged; the first
 // failure wins and the attributes after it are not read.
-template <AttrRecord R>
+template <class R>
 Result<R> parse_attrs(std::string_view name, const std::vector<syntax::Attribute>& attrs) {
+  constexpr ReadRecord read = [](AttrInput& in, void* record) {
+    return R::parse(in, *static_cast<R*>(record));
+  };
   R merged{};
   for (const syntax::Attribute& attr : attrs) {
     if (!attr.path_is_ident(name)) continue;
-    Result<R> next = parse_attr_args<R>(name, attr);
-    if (!next) return next;
-    Result<R> combined = R::combine(std::move(merged), std::move(*next));
-    if (!combined) return combined;
-    merged = std::move(*combined);
+    R next{};
+    if (auto r = parse_attr_args(name, attr, read, &next); !r) {
+      return syntax::fail(std::move(r.error()));
+    }
+    if (auto r = R::combine(merged, std::move(next)); !r) return syntax::fail(std::move(r.error()));
   }
   return merged;
 }
 
-template <class K>
-Error specified_more_than_once(const K& keyword) {
-  return Error::at(keyword.span,
-                   syntax::message<syntax::Diag::SpecifiedMoreThanOnce>(K::display()));
-}
+// "`via` specified more than once", at the repeated keyword.
+[[nodiscard]] Error specified_more_than_once(const Keyword& keyword, syntax::SpanId at);
 
 // Merges an incoming keyed entry into a slot.
-template <class K, class V>
-Result<void> combine_attribute(Entry<K, V>& slot, Entry<K, V> incoming) {
+template <class V>
+Result<void> combine_attribute(const Keyword& keyword, Entry<V>& slot, Entry<V> incoming) {
   if (!incoming) return {};
-  if (slot) return syntax::fail(specified_more_than_once(incoming->first));
+  if (slot) return syntax::fail(specified_more_than_once(keyword, incoming->span));
   slot = std::move(incoming);
   return {};
 }
 
-// Merges an incoming flag into a slot.
-template <class K>
-Result<void> combine_unary_attribute(std::optional<K>& slot, std::optional<K> incoming) {
-  if (!incoming) return {};
-  if (slot) return syntax::fail(specified_more_than_once(*incoming));
-  slot = incoming;
-  return {};
-}
+// Merges an incoming flag, the span of its keyword, into a slot.
+[[nodiscard]] Result<void> combine_unary_attribute(const Keyword& keyword,
+                                                   std::optional<syntax::SpanId>& slot,
+                                                   std::optional<syntax::SpanId> incoming);
 
-// How a keyed entry's value is read from inside its parentheses.
-template <class V>
-Result<V> parse_value(syntax::Parser& p);
-template <>
-inline Result<syntax::Path> parse_value<syntax::Path>(syntax::Parser& p) {
-  return p.parse_path();
-}
-template <>
-inline Result<syntax::Type> parse_value<syntax::Type>(syntax::Parser& p) {
-  return p.parse_type();
-}
-
-// A value every entry of its kind accepts.
-struct AnyValue {
-  template <class V>
-  Result<void> operator()(const V& /*value*/) const {
-    return {};
-  }
-};
+// A check of a path entry's value, made as soon as it is read, before
+// anything else is checked.
+using PathCheck = Result<void> (*)(const syntax::Path& value);
 
 // Reads one `keyword(value)` entry into `slot`; the parser stands at the
-// keyword. `check` sees the value as soon as it is read, before anything
-// else is checked.
-template <class K, class V, class Check = AnyValue>
-Result<void> parse_parenthesized_attribute(AttrInput& in, Entry<K, V>& slot, Check check = {}) {
-  Result<K> keyword = K::parse(in.parser);
-  if (!keyword) return syntax::fail(std::move(keyword.error()));
-  Result<syntax::Parser> content = in.parser.parse_group(syntax::Delimiter::Paren);
-  if (!content) return syntax::fail(std::move(content.error()));
-  Result<V> value = parse_value<V>(*content);
-  if (!value) return syntax::fail(std::move(value.error()));
-  if (Result<void> accepted = check(*value); !accepted) {
-    return syntax::fail(std::move(accepted.error()));
-  }
-  if (!content->eof() && in.leftover == nullptr) in.leftover = content->peek();
-  if (slot) return syntax::fail(specified_more_than_once(*keyword));
-  slot.emplace(std::move(*keyword), std::move(*value));
-  return {};
-}
+// keyword.
+[[nodiscard]] Result<void> parse_parenthesized_attribute(AttrInput& in, const Keyword& keyword,
+                                                         Entry<syntax::Path>& slot,
+                                                         PathCheck check = nullptr);
+[[nodiscard]] Result<void> parse_parenthesized_attribute(AttrInput& in, const Keyword& keyword,
+                                                         Entry<syntax::Type>& slot);
 
 // The value of a keyed entry.
-template <class K, class V>
-std::optional<V> second(Entry<K, V> entry) {
+template <class V>
+std::optional<V> second(Entry<V> entry) {
   if (!entry) return std::nullopt;
-  return std::move(entry->second);
+  return std::move(entry->value);
 }
 
 // After an entry: one comma, if there is one.

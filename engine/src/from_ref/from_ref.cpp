@@ -16,23 +16,20 @@ using syntax::quoted;
 using syntax::Result;
 using syntax::TokenStream;
 
-Result<FieldAttrs> FieldAttrs::parse(attr_parsing::AttrInput& in) {
-  FieldAttrs attrs;
+Result<void> FieldAttrs::parse(attr_parsing::AttrInput& in, FieldAttrs& out) {
   while (!in.parser.eof()) {
     syntax::Lookahead la(in.parser);
-    if (!kw::skip::peek(la)) return syntax::fail(la.error());
+    if (!kw::skip.peek(la)) return syntax::fail(la.error());
     // A second `skip` in one attribute sets the flag again.
-    attrs.skip = *kw::skip::parse(in.parser);
+    out.skip = in.parser.peek()->span;
+    in.parser.advance();
     attr_parsing::skip_comma(in.parser);
   }
-  return attrs;
+  return {};
 }
 
-Result<FieldAttrs> FieldAttrs::combine(FieldAttrs merged, FieldAttrs next) {
-  if (auto r = attr_parsing::combine_unary_attribute(merged.skip, next.skip); !r) {
-    return syntax::fail(std::move(r.error()));
-  }
-  return merged;
+Result<void> FieldAttrs::combine(FieldAttrs& merged, FieldAttrs next) {
+  return attr_parsing::combine_unary_attribute(kw::skip, merged.skip, next.skip);
 }
 
 Result<TokenStream> expand(const syntax::Item& item) {

@@ -19,10 +19,10 @@ NVM_CUSTOM_KEYWORD(skip);
 
 // The `#[from_ref(...)]` attributes of one field.
 struct FieldAttrs {
-  std::optional<kw::skip> skip;
+  std::optional<syntax::SpanId> skip;  // where its keyword was written
 
-  static syntax::Result<FieldAttrs> parse(attr_parsing::AttrInput& in);
-  static syntax::Result<FieldAttrs> combine(FieldAttrs merged, FieldAttrs next);
+  static syntax::Result<void> parse(attr_parsing::AttrInput& in, FieldAttrs& out);
+  static syntax::Result<void> combine(FieldAttrs& merged, FieldAttrs next);
 };
 
 // Never fails: an error about the field is rendered in the field's place.

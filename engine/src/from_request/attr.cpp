@@ -37,57 +37,47 @@ Result<void> via_without_arguments(const syntax::Path& via) {
 
 }  // namespace
 
-Result<ContainerAttrs> ContainerAttrs::parse(AttrInput& in) {
-  ContainerAttrs attrs;
+Result<void> ContainerAttrs::parse(AttrInput& in, ContainerAttrs& out) {
   while (!in.parser.eof()) {
     syntax::Lookahead la(in.parser);
     Result<void> entry;
-    if (kw::via::peek(la)) {
-      entry = parse_parenthesized_attribute(in, attrs.via, via_without_arguments);
-    } else if (kw::rejection::peek(la)) {
-      entry = parse_parenthesized_attribute(in, attrs.rejection);
-    } else if (kw::state::peek(la)) {
-      entry = parse_parenthesized_attribute(in, attrs.state);
+    if (kw::via.peek(la)) {
+      entry = parse_parenthesized_attribute(in, kw::via, out.via, via_without_arguments);
+    } else if (kw::rejection.peek(la)) {
+      entry = parse_parenthesized_attribute(in, kw::rejection, out.rejection);
+    } else if (kw::state.peek(la)) {
+      entry = parse_parenthesized_attribute(in, kw::state, out.state);
     } else {
       return syntax::fail(la.error());
     }
-    if (!entry) return syntax::fail(std::move(entry.error()));
+    if (!entry) return entry;
     skip_comma(in.parser);
   }
-  return attrs;
+  return {};
 }
 
-Result<ContainerAttrs> ContainerAttrs::combine(ContainerAttrs merged, ContainerAttrs next) {
-  if (auto r = combine_attribute(merged.via, std::move(next.via)); !r) {
-    return syntax::fail(std::move(r.error()));
+Result<void> ContainerAttrs::combine(ContainerAttrs& merged, ContainerAttrs next) {
+  if (auto r = combine_attribute(kw::via, merged.via, std::move(next.via)); !r) return r;
+  if (auto r = combine_attribute(kw::rejection, merged.rejection, std::move(next.rejection)); !r) {
+    return r;
   }
-  if (auto r = combine_attribute(merged.rejection, std::move(next.rejection)); !r) {
-    return syntax::fail(std::move(r.error()));
-  }
-  if (auto r = combine_attribute(merged.state, std::move(next.state)); !r) {
-    return syntax::fail(std::move(r.error()));
-  }
-  return merged;
+  return combine_attribute(kw::state, merged.state, next.state);
 }
 
-Result<FieldAttrs> FieldAttrs::parse(AttrInput& in) {
-  FieldAttrs attrs;
+Result<void> FieldAttrs::parse(AttrInput& in, FieldAttrs& out) {
   while (!in.parser.eof()) {
     syntax::Lookahead la(in.parser);
-    if (!kw::via::peek(la)) return syntax::fail(la.error());
-    if (auto r = parse_parenthesized_attribute(in, attrs.via, via_without_arguments); !r) {
-      return syntax::fail(std::move(r.error()));
+    if (!kw::via.peek(la)) return syntax::fail(la.error());
+    if (auto r = parse_parenthesized_attribute(in, kw::via, out.via, via_without_arguments); !r) {
+      return r;
     }
     skip_comma(in.parser);
   }
-  return attrs;
+  return {};
 }
 
-Result<FieldAttrs> FieldAttrs::combine(FieldAttrs merged, FieldAttrs next) {
-  if (auto r = combine_attribute(merged.via, std::move(next.via)); !r) {
-    return syntax::fail(std::move(r.error()));
-  }
-  return merged;
+Result<void> FieldAttrs::combine(FieldAttrs& merged, FieldAttrs next) {
+  return combine_attribute(kw::via, merged.via, std::move(next.via));
 }
 
 }  // namespace norvane::from_request

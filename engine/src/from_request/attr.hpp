@@ -18,20 +18,20 @@ NVM_CUSTOM_KEYWORD(state);
 // On the container: `via(path)`, `rejection(path)`, `state(type)`, in any
 // order, separated by commas or by nothing.
 struct ContainerAttrs {
-  attr_parsing::Entry<kw::via, syntax::Path> via;
-  attr_parsing::Entry<kw::rejection, syntax::Path> rejection;
-  attr_parsing::Entry<kw::state, syntax::Type> state;
+  attr_parsing::Entry<syntax::Path> via;
+  attr_parsing::Entry<syntax::Path> rejection;
+  attr_parsing::Entry<syntax::Type> state;
 
-  static syntax::Result<ContainerAttrs> parse(attr_parsing::AttrInput& in);
-  static syntax::Result<ContainerAttrs> combine(ContainerAttrs merged, ContainerAttrs next);
+  static syntax::Result<void> parse(attr_parsing::AttrInput& in, ContainerAttrs& out);
+  static syntax::Result<void> combine(ContainerAttrs& merged, ContainerAttrs next);
 };
 
 // On a field, a variant or a field inside a variant: `via(path)` alone.
 struct FieldAttrs {
-  attr_parsing::Entry<kw::via, syntax::Path> via;
+  attr_parsing::Entry<syntax::Path> via;
 
-  static syntax::Result<FieldAttrs> parse(attr_parsing::AttrInput& in);
-  static syntax::Result<FieldAttrs> combine(FieldAttrs merged, FieldAttrs next);
+  static syntax::Result<void> parse(attr_parsing::AttrInput& in, FieldAttrs& out);
+  static syntax::Result<void> combine(FieldAttrs& merged, FieldAttrs next);
 };
 
 }  // namespace norvane::from_request

@@ -140,7 +140,7 @@ template <Diag D>
 Result<void> refuse_via(const Result<FieldAttrs>& record) {
   if (!record) return syntax::fail(record.error());
   const FieldAttrs& attrs = *record;
-  if (attrs.via) return syntax::fail(Error::at(attrs.via->first.span, message<D>()));
+  if (attrs.via) return syntax::fail(Error::at(attrs.via->span, message<D>()));
   return {};
 }
 
@@ -358,7 +358,7 @@ Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, 
     }
     out = impl_struct_by_extracting_each_field(item.ident, input.fields, rejection, state, trait);
   } else {
-    out = impl_struct_by_extracting_all_at_once(item.ident, input.fields, attrs.via->second,
+    out = impl_struct_by_extracting_all_at_once(item.ident, input.fields, attrs.via->value,
                                                 rejection, *generic, state, trait);
   }
   if (out && state.kind() == State::Kind::Ambiguous) {
@@ -380,12 +380,11 @@ Result<TokenStream> expand_enum(const syntax::Item& item, const Input& input, Tr
   const ContainerAttrs& attrs = *input.container;
   const State state = enum_state(attrs, item.ident);
   if (attrs.via) {
-    return impl_enum_by_extracting_all_at_once(item.ident, input.variants, attrs.via->second,
+    return impl_enum_by_extracting_all_at_once(item.ident, input.variants, attrs.via->value,
                                                attr_parsing::second(attrs.rejection), state, trait);
   }
   if (attrs.rejection) {
-    return syntax::fail(
-        Error::at(attrs.rejection->first.span, message<Diag::RejectionWithoutVia>()));
+    return syntax::fail(Error::at(attrs.rejection->span, message<Diag::RejectionWithoutVia>()));
   }
   return syntax::fail(Error::at(kCallSite, message<Diag::MissingVia>()));
 }

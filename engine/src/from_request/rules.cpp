@@ -7,6 +7,7 @@
 
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
 
 namespace norvane::from_request {
 
@@ -111,14 +112,14 @@ std::vector<syntax::Type> infer_state_type_from_field_attributes(
   for (const FieldInput& f : fields) {
     if (!f.attrs) continue;
     const FieldAttrs& attrs = *f.attrs;
-    if (attrs.via && path_ident_is_state(attrs.via->second)) out.push_back(f.field->ty);
+    if (attrs.via && path_ident_is_state(attrs.via->value)) out.push_back(f.field->ty);
   }
   return out;
 }
 
 State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax::Fields& fields,
                    const std::vector<FieldInput>& records) {
-  if (attrs.state) return State::custom(tokens_of(attrs.state->second));
+  if (attrs.state) return State::custom(tokens_of(attrs.state->value));
   std::vector<TokenStream> candidates;
   auto add = [&](TokenStream ty) {
     // Two distinct candidates already make the state ambiguous; comparing
@@ -134,7 +135,7 @@ State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax:
     add(tokens_of(t));
   }
   if (attrs.via) {
-    if (auto own = state_from_via(name, attrs.via->second)) add(std::move(*own));
+    if (auto own = state_from_via(name, attrs.via->value)) add(std::move(*own));
   }
   switch (candidates.size()) {
     case 0:
@@ -147,9 +148,9 @@ State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax:
 }
 
 State enum_state(const ContainerAttrs& attrs, const Ident& name) {
-  if (attrs.state) return State::custom(tokens_of(attrs.state->second));
+  if (attrs.state) return State::custom(tokens_of(attrs.state->value));
   if (attrs.via) {
-    if (auto own = state_from_via(name, attrs.via->second)) return State::custom(std::move(*own));
+    if (auto own = state_from_via(name, attrs.via->value)) return State::custom(std::move(*own));
   }
   return State::generic();
 }

@@ -10,16 +10,16 @@ namespace norvane::typed_path {
 using syntax::Error;
 using syntax::Result;
 
-Result<Attrs> Attrs::parse(attr_parsing::AttrInput& in) {
-  Attrs attrs;
+Result<void> Attrs::parse(attr_parsing::AttrInput& in, Attrs& out) {
   while (!in.parser.eof()) {
     if (const syntax::Token* t = in.parser.peek(); syntax::is_string_literal(*t)) {
       // The last literal of one attribute wins.
-      attrs.path = *t;
+      out.path = *t;
       in.parser.advance();
-    } else if (kw::rejection::peek(in.parser)) {
-      if (auto r = attr_parsing::parse_parenthesized_attribute(in, attrs.rejection); !r) {
-        return syntax::fail(std::move(r.error()));
+    } else if (kw::rejection.peek(in.parser)) {
+      if (auto r = attr_parsing::parse_parenthesized_attribute(in, kw::rejection, out.rejection);
+          !r) {
+        return r;
       }
     } else {
       return syntax::fail(
@@ -27,19 +27,17 @@ Result<Attrs> Attrs::parse(attr_parsing::AttrInput& in) {
     }
     attr_parsing::skip_comma(in.parser);
   }
-  return attrs;
+  return {};
 }
 
-Result<Attrs> Attrs::combine(Attrs merged, Attrs next) {
+Result<void> Attrs::combine(Attrs& merged, Attrs next) {
   if (next.path) {
     if (merged.path)
       return syntax::fail(Error::at(next.path->span, syntax::message<syntax::Diag::PathTwice>()));
     merged.path = next.path;
   }
-  if (auto r = attr_parsing::combine_attribute(merged.rejection, std::move(next.rejection)); !r) {
-    return syntax::fail(std::move(r.error()));
-  }
-  return merged;
+  return attr_parsing::combine_attribute(kw::rejection, merged.rejection,
+                                         std::move(next.rejection));
 }
 
 }  // namespace norvane::typed_path

@@ -23,10 +23,10 @@ NVM_CUSTOM_KEYWORD(rejection);
 // The `#[typed_path(...)]` attributes of the struct.
 struct Attrs {
   std::optional<syntax::Token> path;  // the string literal as written
-  attr_parsing::Entry<kw::rejection, syntax::Path> rejection;
+  attr_parsing::Entry<syntax::Path> rejection;
 
-  static syntax::Result<Attrs> parse(attr_parsing::AttrInput& in);
-  static syntax::Result<Attrs> combine(Attrs merged, Attrs next);
+  static syntax::Result<void> parse(attr_parsing::AttrInput& in, Attrs& out);
+  static syntax::Result<void> combine(Attrs& merged, Attrs next);
 };
 
 // One piece of the path between two `/`: fixed text, or a capture (`:name`,
