@@ -50,15 +50,14 @@ pub struct Unit {
 /// machine. Every source parses the same standard headers and instantiates
 /// the same templates, which is most of its compile time, so the sources are
 /// compiled as a few unity units that `#include` them. Each unit parses the
-/// headers anew, so fewer units cost less in all (two cores build two units
-/// fastest), and more finish sooner where there are cores to spare (past
-/// four, the largest source bounds the time). Four is the fewest that builds
-/// as fast as any count on many cores, and packs evenly onto two (see
-/// docs/PERFORMANCE.md). The count is fixed, not taken from `NUM_JOBS`, so
+/// headers anew, so fewer units cost less in all, and more finish sooner
+/// where there are cores to spare. Two is as fast as four on two cores and
+/// costs a fifth less CPU; in a service's build, where other crates share the
+/// cores, that CPU is what a user waits for (see docs/PERFORMANCE.md). The count is fixed, not taken from `NUM_JOBS`, so
 /// that every machine builds the same objects; parallelism decides only how
 /// many compile at once. (The engine keeps file-local names distinct across
 /// files, and the CMake build checks that all sources compile as one unit.)
-pub const UNITS: usize = 4;
+pub const UNITS: usize = 2;
 
 /// Splits the sources into `UNITS` units of about equal size, largest first
 /// into the lightest, and writes one `unity_<k>.cpp` per unit into
