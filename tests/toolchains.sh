@@ -23,6 +23,7 @@ mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
 jobs=$(nproc)
 wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
 # What the checks measure is the toolchain they name, not the caller's.
 unset CXX CXXFLAGS AR CXXSTDLIB RUSTC_WRAPPER CARGO_BUILD_RUSTC_WRAPPER CARGO_TARGET_DIR NORVANE_MACROS_ENGINE_OPT
 
@@ -78,6 +79,10 @@ windows() {
     echo "windows: the expander's output on a CRLF source differs from the Linux build's"
     status=1
   fi
+  # The prefix's server outlives the programs and still writes to the prefix
+  # for a moment: stop it and wait, so that the scratch directory can go.
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
   return "$status"
 }
 
