@@ -465,16 +465,28 @@ fn new_ident(name: &str, raw: bool, span: Span) -> Ident {
     }
 }
 
+/// The engine's table of messages. The bridge writes one of them itself, and
+/// takes its text from the table rather than from a copy of its own.
+const DIAGNOSTICS: &str = include_str!("../engine/src/syntax/diagnostics.def");
+
+/// The text of the table's message `name`, its `%hole%`s unfilled.
+fn diagnostic(name: &str) -> &'static str {
+    DIAGNOSTICS
+        .lines()
+        .find_map(|line| {
+            line.strip_prefix("NVM_DIAGNOSTIC(")?.strip_prefix(name)?.strip_prefix(", \"")?.strip_suffix("\")")
+        })
+        .unwrap_or_else(|| internal_error(format_args!("no message {name} in the engine's table")))
+}
+
 /// The answer when the compiler refuses an identifier of it. The engine
 /// writes no identifier whose name no input token holds but a capture of a
 /// typed path, which it checks as far as ASCII tells; this is its message for
 /// a capture name that is not an identifier, at the capture's span (the path
 /// literal), rendered as the engine renders errors.
 fn refused_capture(name: &str, raw: bool, span: Span) -> TokenStream {
-    let message = format!(
-        "`{}{name}` is not a valid capture name: a capture is named by an identifier",
-        if raw { "r#" } else { "" }
-    );
+    let capture = format!("{}{name}", if raw { "r#" } else { "" });
+    let message = diagnostic("InvalidCaptureName").replace("%capture%", &capture);
     let punct = |ch, spacing| {
         let mut p = Punct::new(ch, spacing);
         p.set_span(span);
@@ -691,6 +703,14 @@ mod tests {
                 line.strip_prefix("#define ")?.strip_prefix(name)?.trim().strip_prefix('"')?.strip_suffix('"')
             })
             .unwrap_or_else(|| panic!("the header does not define the string {name}"))
+    }
+
+    #[test]
+    fn the_bridge_message_is_the_tables() {
+        assert_eq!(
+            diagnostic("InvalidCaptureName").replace("%capture%", "a-b"),
+            "`a-b` is not a valid capture name: a capture is named by an identifier"
+        );
     }
 
     #[test]
