@@ -61,6 +61,15 @@ TEST(Build, OwnedTextLivesAsLongAsAnyStreamHoldingIt) {
   copy = moved;
   moved = TokenStream{};
   EXPECT_EQ(to_string(copy), literal);
+
+  // Appended to itself, a stream grows while it is being read: its tokens
+  // and its texts are taken before they move.
+  copy.append(copy);
+  copy.append(copy);
+  EXPECT_EQ(to_string(copy), literal + " " + literal + " " + literal + " " + literal);
+  append(copy, range_of(copy));
+  ASSERT_EQ(copy.size(), 8U);
+  EXPECT_EQ(copy[7].str(), literal);
 }
 
 // A fresh name is its base unless an identifier of that text was added,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "norvane_macros.h"
 #include "syntax/lexicon.hpp"

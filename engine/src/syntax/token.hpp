@@ -13,8 +13,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace norvane::syntax {
 
@@ -100,16 +98,20 @@ inline bool is_invisible(const Token* p) { return is_open_none(p) || is_close_no
 // input. It looks like a vector of tokens; besides the tokens it owns the text
 // that generated tokens were given (numbers, built strings), which travels
 // with the tokens when one stream is appended to another.
+//
+// Its storage is its own rather than a standard container: tokens are
+// trivially copyable records, so one growth routine, out of line, serves
+// every stream, and the engine instantiates no container for them.
 class TokenStream {
  public:
   using value_type = Token;
-  using iterator = std::vector<Token>::iterator;
-  using const_iterator = std::vector<Token>::const_iterator;
+  using iterator = Token*;
+  using const_iterator = const Token*;
 
-  // The special members, `own` and `append` are defined out of
+  // The special members, growth, `own` and `append` are defined out of
   // line: every generator makes, copies and drops streams by the dozen, and
   // inline they would be compiled into each of those places.
-  TokenStream() noexcept;
+  TokenStream() noexcept = default;
   TokenStream(std::initializer_list<Token> tokens);
   TokenStream(const TokenStream& other);
   TokenStream(TokenStream&& other) noexcept;
@@ -117,25 +119,29 @@ class TokenStream {
   TokenStream& operator=(TokenStream&& other) noexcept;
   ~TokenStream();
 
-  [[nodiscard]] std::size_t size() const { return tokens_.size(); }
-  [[nodiscard]] bool empty() const { return tokens_.empty(); }
-  [[nodiscard]] const Token* data() const { return tokens_.data(); }
-  [[nodiscard]] Token* data() { return tokens_.data(); }
-  [[nodiscard]] iterator begin() { return tokens_.begin(); }
-  [[nodiscard]] iterator end() { return tokens_.end(); }
-  [[nodiscard]] const_iterator begin() const { return tokens_.begin(); }
-  [[nodiscard]] const_iterator end() const { return tokens_.end(); }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] const Token* data() const { return tokens_; }
+  [[nodiscard]] Token* data() { return tokens_; }
+  [[nodiscard]] iterator begin() { return tokens_; }
+  [[nodiscard]] iterator end() { return tokens_ + size_; }
+  [[nodiscard]] const_iterator begin() const { return tokens_; }
+  [[nodiscard]] const_iterator end() const { return tokens_ + size_; }
   [[nodiscard]] Token& operator[](std::size_t i) { return tokens_[i]; }
   [[nodiscard]] const Token& operator[](std::size_t i) const { return tokens_[i]; }
-  [[nodiscard]] Token& back() { return tokens_.back(); }
-  [[nodiscard]] const Token& back() const { return tokens_.back(); }
-  void reserve(std::size_t n) { tokens_.reserve(n); }
-  [[nodiscard]] std::size_t capacity() const { return tokens_.capacity(); }
-  void push_back(const Token& t) { tokens_.push_back(t); }
-  template <class It>
-  void insert(const_iterator pos, It first, It last) {
-    tokens_.insert(pos, first, last);
+  [[nodiscard]] Token& back() { return tokens_[size_ - 1]; }
+  [[nodiscard]] const Token& back() const { return tokens_[size_ - 1]; }
+  // Room for `n` tokens in all.
+  void reserve(std::size_t n) {
+    if (n > capacity_) grow_to(n);
   }
+  [[nodiscard]] std::size_t capacity() const { return capacity_; }
+  void push_back(const Token& t) {
+    if (size_ == capacity_) grow_to(size_ + 1);
+    tokens_[size_++] = t;
+  }
+  // Appends a run of tokens whose text outlives this stream.
+  void append(const Token* first, const Token* last);
 
   // Keeps `text` alive as long as this stream (or one it is appended to) and
   // returns a view of it for a token.
@@ -145,36 +151,26 @@ class TokenStream {
   void append(const TokenStream& other);
 
  private:
-  // One owned text, shared by every stream that holds a handle to it, so that
-  // appending a stream copies no text. The text lives in a heap node that
-  // never moves, so views of it stay valid while any handle does. The streams
-  // sharing a text all belong to one expansion, on one thread, so the count
-  // needs no atomics.
-  class SharedText {
-   public:
-    explicit SharedText(std::string text) : node_(new Node{1, std::move(text)}) {}
-    SharedText(const SharedText& other) noexcept : node_(other.node_) { ++node_->holders; }
-    SharedText(SharedText&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
-    // By value: a copy or a move, then a swap, which takes care of self-assignment.
-    SharedText& operator=(SharedText other) noexcept {
-      std::swap(node_, other.node_);
-      return *this;
-    }
-    ~SharedText() {
-      if (node_ != nullptr && --node_->holders == 0) delete node_;
-    }
-    [[nodiscard]] std::string_view view() const { return node_->text; }
+  // One owned text, shared by every stream that holds it, so that appending
+  // a stream copies no text. The text lives in a heap node that never moves,
+  // so views of it stay valid while any holder does. The streams sharing a
+  // text all belong to one expansion, on one thread, so the count needs no
+  // atomics.
+  struct Text;
 
-   private:
-    struct Node {
-      std::size_t holders;
-      std::string text;
-    };
-    Node* node_;
-  };
+  // At least `n` tokens of room, at least doubling.
+  void grow_to(std::size_t n);
+  void make_room_for_texts(std::size_t n);
+  // Shares `n` texts of another stream.
+  void hold(Text* const* texts, std::size_t n);
+  void release();
 
-  std::vector<Token> tokens_;
-  std::vector<SharedText> owned_;
+  Token* tokens_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  Text** texts_ = nullptr;  // each held once by this stream
+  std::size_t text_count_ = 0;
+  std::size_t text_capacity_ = 0;
 };
 
 // A balanced run of tokens inside some stream; `end` is one past the last.
@@ -203,7 +199,7 @@ inline TokenRange inside_invisible(TokenRange r) {
 
 // Copies a range of tokens whose text outlives `out` (input tokens, template
 // tokens). Tokens of a generated stream are appended with TokenStream::append.
-inline void append(TokenStream& out, TokenRange r) { out.insert(out.end(), r.begin, r.end); }
+inline void append(TokenStream& out, TokenRange r) { out.append(r.begin, r.end); }
 
 inline TokenRange range_of(const TokenStream& s) { return {s.data(), s.data() + s.size()}; }
 
