@@ -122,7 +122,7 @@ void check_ranges(const syntax::Item& item, TokenRange input) {
               std::string(what) + " range outside the input");
     NVM_CHECK(balanced(r), std::string(what) + " range unbalanced");
   };
-  const auto attrs = [&](const std::vector<syntax::Attribute>& list) {
+  const auto attrs = [&](syntax::Seq<syntax::Attribute> list) {
     for (const syntax::Attribute& a : list) {
       check(a.tokens, "attribute");
       check(a.path, "attribute path");

@@ -292,7 +292,7 @@ class Editor {
     return p.parse_type().has_value() && p.eof();
   }
 
-  static void attr_sites(const std::vector<Attribute>& attrs, std::vector<TokenRange>& out) {
+  static void attr_sites(norvane::syntax::Seq<Attribute> attrs, std::vector<TokenRange>& out) {
     for (const Attribute& a : attrs) {
       if (a.meta == Attribute::Meta::NameValue) out.push_back(a.value);
       if (a.meta != Attribute::Meta::List ||

@@ -159,7 +159,8 @@ TEST(FromRequest, TellsOptionalAndFallibleFieldsByTheirLastSegment) {
   for (const auto& c : cases) {
     const Source src(std::string("struct S { f: ") + c.type + " }");
     const auto item = parse(src);
-    const auto& ty = item.fields.fields.at(0).ty;
+    ASSERT_FALSE(item.fields.fields.empty()) << c.type;
+    const auto& ty = item.fields.fields[0].ty;
     EXPECT_EQ(norvane::from_request::peel_option(ty).has_value(), c.optional) << c.type;
     EXPECT_EQ(norvane::from_request::peel_result_ok(ty).has_value(), c.fallible) << c.type;
   }

@@ -518,7 +518,8 @@ TEST(ParseVisibility, KindsAndTupleFieldTypesAfterPub) {
     const Src s{std::string(c.source)};
     Result<Item> item = parse_struct_item(s.all());
     ASSERT_TRUE(item.has_value()) << c.source << "\n  -> " << s.error(item.error());
-    const Field& f = item->fields.fields.at(0);
+    ASSERT_FALSE(item->fields.fields.empty()) << c.source;
+    const Field& f = item->fields.fields[0];
     EXPECT_EQ(f.vis.kind, c.kind) << c.source;
     EXPECT_EQ(text(f.vis.tokens), c.vis) << c.source;
     EXPECT_EQ(describe(f.ty), c.type) << c.source;

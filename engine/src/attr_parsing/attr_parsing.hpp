@@ -13,7 +13,6 @@
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
@@ -66,7 +65,7 @@ using ReadRecord = Result<void> (*)(AttrInput& in, void* record);
 // All attributes of one name, in source order, read and merged; the first
 // failure wins and the attributes after it are not read.
 template <class R>
-Result<R> parse_attrs(std::string_view name, const std::vector<syntax::Attribute>& attrs) {
+Result<R> parse_attrs(std::string_view name, syntax::Seq<syntax::Attribute> attrs) {
   constexpr ReadRecord read = [](AttrInput& in, void* record) {
     return R::parse(in, *static_cast<R*>(record));
   };

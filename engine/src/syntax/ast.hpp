@@ -1,14 +1,16 @@
 // Plain syntax values of derive input. Every node keeps the token range it
 // was parsed from: printing a node back "as written" copies those tokens with
 // their own spans. Nodes point into the token stream they were parsed from,
-// which must outlive them.
+// which must outlive them, and hold their sequences as views into the store
+// of the Item or Path they belong to (arena.hpp): a node copied out of one
+// is valid while that Item or Path, or a copy of it, lives.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
+#include "syntax/arena.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
@@ -97,7 +99,7 @@ struct PathSegment {
   enum class Args : std::uint8_t { None, Angle, Paren };
   Ident ident;
   Args args_kind = Args::None;
-  std::vector<GenericArg> args;  // Args::Angle only
+  Seq<GenericArg> args;  // Args::Angle only
   TokenRange tokens;
 };
 
@@ -105,8 +107,9 @@ struct PathSegment {
 // an optional leading `::`, then segments separated by `::`.
 struct Path {
   bool leading_colon = false;
-  std::vector<PathSegment> segments;
+  Seq<PathSegment> segments;
   TokenRange tokens;
+  NodeStore store;  // holds the segments and their arguments
 };
 
 struct GenericParam {
@@ -134,7 +137,7 @@ struct WhereClause {
 struct Generics {
   const Token* lt = nullptr;  // `<`, null when no list is written
   const Token* gt = nullptr;  // `>`
-  std::vector<GenericParam> params;
+  Seq<GenericParam> params;
   std::optional<WhereClause> where_clause;
 
   // From `<` through `>`; empty when no list is written.
@@ -144,7 +147,7 @@ struct Generics {
 };
 
 struct Field {
-  std::vector<Attribute> attrs;
+  Seq<Attribute> attrs;
   Visibility vis;
   std::optional<Ident> ident;  // absent in tuple fields
   Type ty;
@@ -154,7 +157,7 @@ struct Field {
 struct Fields {
   enum class Kind : std::uint8_t { Named, Unnamed, Unit };
   Kind kind = Kind::Unit;
-  std::vector<Field> fields;
+  Seq<Field> fields;
   const Token* group = nullptr;  // the Open token of `{...}` or `(...)`
 
   // `{...}` or `(...)`, delimiters included; empty for a unit struct.
@@ -164,7 +167,7 @@ struct Fields {
 };
 
 struct Variant {
-  std::vector<Attribute> attrs;
+  Seq<Attribute> attrs;
   Ident ident;
   Fields fields;
   TokenRange discriminant;  // the expression after `=`, empty when none
@@ -174,14 +177,15 @@ struct Variant {
 struct Item {
   enum class Kind : std::uint8_t { Struct, Enum, Union, Other };
   Kind kind = Kind::Other;
-  std::vector<Attribute> attrs;
+  Seq<Attribute> attrs;
   Visibility vis;
   const Token* keyword = nullptr;  // `struct`, `enum`, `union`; first token otherwise
   Ident ident;                     // empty for Kind::Other
   Generics generics;
-  Fields fields;                  // Struct and Union
-  std::vector<Variant> variants;  // Enum
+  Fields fields;          // Struct and Union
+  Seq<Variant> variants;  // Enum
   TokenRange tokens;
+  NodeStore store;  // holds every sequence of the nodes above
 };
 
 }  // namespace norvane::syntax

@@ -74,10 +74,20 @@ class Parser {
   // item parse under way, which reads it only after a failure: a parse that
   // fails and is backtracked over leaves a stale error there, and nothing
   // else. Outside such a step `error_` is null.
+  //
+  // A step that builds nodes with sequences (an item, a path) names the store
+  // they go to, which `store_` points at while it runs; only such a step
+  // reaches the grammar steps that build sequences.
   class Step {
    public:
-    explicit Step(Parser& p) : p_(p) { p.error_ = &error; }
-    ~Step() { p_.error_ = nullptr; }
+    explicit Step(Parser& p, NodeStore* store = nullptr) : p_(p) {
+      p.error_ = &error;
+      p.store_ = store;
+    }
+    ~Step() {
+      p_.error_ = nullptr;
+      p_.store_ = nullptr;
+    }
     Step(const Step&) = delete;
     Step& operator=(const Step&) = delete;
 
@@ -98,7 +108,7 @@ class Parser {
   [[nodiscard]] bool finish() const;  // expect_eof
   [[nodiscard]] bool read_type(Type& out) { return parse_type_in(true, nullptr, out); }
 
-  [[nodiscard]] bool parse_outer_attributes(std::vector<Attribute>& out);
+  [[nodiscard]] bool parse_outer_attributes(Seq<Attribute>& out);
   [[nodiscard]] bool parse_visibility(Visibility& out);
   // The `<...>` list; the where clause is parsed separately.
   [[nodiscard]] bool parse_generics(Generics& out);
@@ -154,8 +164,8 @@ class Parser {
   [[nodiscard]] bool parse_path_in(PathStyle style, Path* out, bool after_qself,
                                    PathShape* shape = nullptr);
   [[nodiscard]] bool parse_qself();
-  [[nodiscard]] bool parse_angle_args(std::vector<GenericArg>* out);
-  [[nodiscard]] bool parse_angle_args_body(std::vector<GenericArg>* out);
+  [[nodiscard]] bool parse_angle_args(Seq<GenericArg>* out);
+  [[nodiscard]] bool parse_angle_args_body(Seq<GenericArg>* out);
   [[nodiscard]] bool parse_paren_args();
   [[nodiscard]] bool parse_return_type();
   [[nodiscard]] bool parse_binder();
@@ -173,15 +183,16 @@ class Parser {
 
   // parse_items.cpp
   [[nodiscard]] bool parse_fields(Fields::Kind kind, Fields& out);  // Named or Unnamed
-  [[nodiscard]] bool parse_variants(std::vector<Variant>& out);
+  [[nodiscard]] bool parse_variants(Seq<Variant>& out);
   [[nodiscard]] bool parse_item_body(bool struct_only, Item& out);
 
   const Token* cur_;
   const Token* end_;
   SpanId scope_;
-  std::uint32_t depth_ = 0;    // grammar nesting, bounded by descend()
-  std::uint32_t crossed_ = 0;  // invisible delimiters stepped over one by one
-  Error* error_ = nullptr;     // the slot of the step under way
+  std::uint32_t depth_ = 0;     // grammar nesting, bounded by descend()
+  std::uint32_t crossed_ = 0;   // invisible delimiters stepped over one by one
+  Error* error_ = nullptr;      // the slot of the step under way
+  NodeStore* store_ = nullptr;  // where the step under way builds sequences
 };
 
 // Hands on the failure of a grammar step: `NVM_TRY(parse_bound());`.

@@ -7,6 +7,7 @@ bool Parser::parse_generics(Generics& g) {
   if (!peek_punct('<')) return true;
   g.lt = peek();
   advance();
+  SeqBuilder<GenericParam> params(store_);
   while (!peek_punct('>')) {
     const Mark pm = mark();
     NVM_TRY(skip_outer_attributes());
@@ -57,13 +58,14 @@ bool Parser::parse_generics(Generics& g) {
       }
     }
     param.tokens = since(pm);
-    g.params.push_back(param);
+    params.push(param);
     if (peek_punct(',')) {
       advance();
       continue;
     }
     if (!peek_punct('>')) return reject(message<Diag::ExpectedCommaOrCloseAngle>());
   }
+  g.params = params.finish();
   g.gt = peek();
   advance();
   return true;

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "syntax/parse.hpp"
 
@@ -26,7 +25,8 @@ bool is_restriction(const Token* group) {
 
 }  // namespace
 
-bool Parser::parse_outer_attributes(std::vector<Attribute>& attrs) {
+bool Parser::parse_outer_attributes(Seq<Attribute>& attrs) {
+  SeqBuilder<Attribute> out(store_);
   while (peek_punct('#')) {
     const Mark am = mark();
     if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
@@ -68,8 +68,9 @@ bool Parser::parse_outer_attributes(std::vector<Attribute>& attrs) {
     NVM_TRY(body.finish());
     if (wrapped) NVM_TRY(content.finish());
     attr.tokens = since(am);
-    attrs.push_back(attr);
+    out.push(attr);
   }
+  attrs = out.finish();
   return true;
 }
 
@@ -104,6 +105,7 @@ bool Parser::parse_fields(Fields::Kind kind, Fields& fields) {
   fields.group = peek();
   Parser in = *this;
   NVM_TRY(enter(named ? Delimiter::Brace : Delimiter::Paren, in));
+  SeqBuilder<Field> out(store_);
   while (!in.eof()) {
     const Mark fm = in.mark();
     Field field;
@@ -120,17 +122,19 @@ bool Parser::parse_fields(Fields::Kind kind, Fields& fields) {
       NVM_TRY(in.parse_expr(value));
     }
     field.tokens = in.since(fm);
-    fields.fields.push_back(std::move(field));
+    out.push(field);
     if (in.eof()) break;
     NVM_TRY(in.read_punct(','));
   }
+  fields.fields = out.finish();
   return true;
 }
 
 // `{ A, B(u8), C { x: u8 } = 3, }`
-bool Parser::parse_variants(std::vector<Variant>& variants) {
+bool Parser::parse_variants(Seq<Variant>& variants) {
   Parser in = *this;
   NVM_TRY(enter(Delimiter::Brace, in));
+  SeqBuilder<Variant> out(store_);
   while (!in.eof()) {
     const Mark vm = in.mark();
     Variant variant;
@@ -150,10 +154,11 @@ bool Parser::parse_variants(std::vector<Variant>& variants) {
       NVM_TRY(in.parse_expr(variant.discriminant));
     }
     variant.tokens = in.since(vm);
-    variants.push_back(std::move(variant));
+    out.push(variant);
     if (in.eof()) break;
     NVM_TRY(in.read_punct(','));
   }
+  variants = out.finish();
   return true;
 }
 
@@ -243,8 +248,8 @@ Result<void> check_group_depth(TokenRange input) {
 // only carries are checked once the item has parsed.
 Result<Item> Parser::parse_whole_item(TokenRange input, SpanId scope, bool struct_only) {
   Parser p(input, scope);
-  Step step(p);
   Item item;
+  Step step(p, &item.store);
   if (!p.parse_item_body(struct_only, item)) return fail(std::move(step.error));
   if (auto d = check_group_depth(input); !d) return fail(std::move(d.error()));
   return item;

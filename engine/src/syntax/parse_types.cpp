@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "syntax/parse.hpp"
 
@@ -275,16 +274,16 @@ bool Parser::parse_qself() {
 }
 
 Result<Path> Parser::parse_path() {
-  Step step(*this);
   Path path;
+  Step step(*this, &path.store);
   if (!parse_path_in(PathStyle::Type, &path, false)) return fail(std::move(step.error));
   return path;
 }
 
 Result<Path> Parser::parse_path_after_qself() {
-  Step step(*this);
-  const bool qualified = peek_punct('<');
   Path path;
+  Step step(*this, &path.store);
+  const bool qualified = peek_punct('<');
   if ((qualified && !parse_qself()) || !parse_path_in(PathStyle::Type, &path, qualified)) {
     return fail(std::move(step.error));
   }
@@ -303,6 +302,8 @@ bool Parser::parse_path_in(PathStyle style, Path* out, bool after_qself, PathSha
     advance();
     shape.leading_colon = true;
   }
+  // Filled only for `out`, which only a step with a store asks for.
+  SeqBuilder<PathSegment> segments(store_);
   for (;;) {
     const Mark sm = mark();
     const Token* id = peek();
@@ -331,13 +332,14 @@ bool Parser::parse_path_in(PathStyle style, Path* out, bool after_qself, PathSha
     if (out != nullptr) {
       seg.ident = Ident{id->str(), id->raw, id->span};
       seg.tokens = since(sm);
-      out->segments.push_back(std::move(seg));
+      segments.push(seg);
     }
     if (!peek_path_sep()) break;
     advance();
     advance();
   }
   if (out != nullptr) {
+    out->segments = segments.finish();
     out->leading_colon = shape.leading_colon;
     out->tokens = since(m);
   }
@@ -345,7 +347,7 @@ bool Parser::parse_path_in(PathStyle style, Path* out, bool after_qself, PathSha
   return true;
 }
 
-bool Parser::parse_angle_args(std::vector<GenericArg>* out) {
+bool Parser::parse_angle_args(Seq<GenericArg>* out) {
   NVM_TRY(descend());
   const bool parsed = parse_angle_args_body(out);
   ascend();
@@ -353,8 +355,9 @@ bool Parser::parse_angle_args(std::vector<GenericArg>* out) {
 }
 
 // `<'a, T, 3, {N}, Item = T, N = 3, Item: Bound>`, from the `<`.
-bool Parser::parse_angle_args_body(std::vector<GenericArg>* out) {
-  advance();  // `<`
+bool Parser::parse_angle_args_body(Seq<GenericArg>* out) {
+  advance();                            // `<`
+  SeqBuilder<GenericArg> args(store_);  // filled only for `out`
   while (!peek_punct('>')) {
     const Mark am = mark();
     GenericArg arg;
@@ -398,7 +401,7 @@ bool Parser::parse_angle_args_body(std::vector<GenericArg>* out) {
       }
     }
     arg.tokens = since(am);
-    if (out != nullptr) out->push_back(arg);
+    if (out != nullptr) args.push(arg);
     if (peek_punct(',')) {
       advance();
       continue;
@@ -406,6 +409,7 @@ bool Parser::parse_angle_args_body(std::vector<GenericArg>* out) {
     if (!peek_punct('>')) return reject(message<Diag::ExpectedCommaOrCloseAngle>());
   }
   advance();  // `>`
+  if (out != nullptr) *out = args.finish();
   return true;
 }
 
