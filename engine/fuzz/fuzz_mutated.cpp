@@ -278,7 +278,8 @@ class Editor {
     if (auto inner = norvane::tools::reference_inner(ty)) out.push_back(inner->tokens);
     const norvane::syntax::Type peeled = norvane::syntax::peel_type(ty);
     if (peeled.tokens.begin != ty.tokens.begin) out.push_back(peeled.tokens);
-    if (auto path = norvane::syntax::type_path(ty)) {
+    norvane::syntax::NodeStore store;
+    if (auto path = norvane::syntax::type_path(ty, store.arena())) {
       for (const auto& seg : path->segments) {
         for (const auto& arg : seg.args) {
           if (arg.kind == norvane::syntax::GenericArg::Kind::Type) out.push_back(arg.type.tokens);

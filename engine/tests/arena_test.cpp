@@ -32,9 +32,9 @@ TEST(NodeStore, InterleavedSequencesKeepTheirElements) {
   for (const Case c : {Case{0, 0}, Case{1, 0}, Case{3, 1}, Case{40, 3}, Case{2000, 2}}) {
     NodeStore store;
     std::vector<Seq<Small>> inners;
-    SeqBuilder<Small> outer(&store);
+    SeqBuilder<Small> outer(&store.arena());
     for (int i = 0; i < c.outer; ++i) {
-      SeqBuilder<Small> inner(&store);
+      SeqBuilder<Small> inner(&store.arena());
       for (int j = 0; j < c.inner; ++j) inner.push({static_cast<std::uint64_t>(i * 100 + j)});
       inners.push_back(inner.finish());
       outer.push({static_cast<std::uint64_t>(i)});
@@ -51,7 +51,7 @@ TEST(NodeStore, InterleavedSequencesKeepTheirElements) {
     }
   }
   NodeStore store;
-  SeqBuilder<Large> large(&store);
+  SeqBuilder<Large> large(&store.arena());
   for (std::uint64_t i = 0; i < 40; ++i) large.push({i, {}});
   const Seq<Large> seq = large.finish();
   std::uint64_t expected = 0;
@@ -66,12 +66,12 @@ TEST(NodeStore, CopiesShareTheBlocksUntilTheLastGoes) {
   NodeStore kept;
   {
     NodeStore original;
-    SeqBuilder<Small> b(&original);
+    SeqBuilder<Small> b(&original.arena());
     for (std::uint64_t i = 0; i < 300; ++i) b.push({i});
     seq = b.finish();
     kept = original;
     NodeStore moved = std::move(original);
-    SeqBuilder<Small> more(&moved);
+    SeqBuilder<Small> more(&moved.arena());
     more.push({7});
     EXPECT_EQ(more.finish().front().value, 7U);
   }

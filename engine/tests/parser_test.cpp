@@ -664,6 +664,12 @@ TEST(ParseType, ErrorAtTheEndOfAGroupPointsAtItsCloser) {
 // ---------------------------------------------------------------------------
 // Paths
 
+// The arena of the paths the tests read, which outlives them all.
+NodeArena& paths() {
+  static NodeStore store;
+  return store.arena();
+}
+
 std::string describe(const Path& p) {
   std::string out = p.leading_colon ? "::" : "";
   for (std::size_t i = 0; i < p.segments.size(); ++i) {
@@ -700,7 +706,7 @@ TEST(TypePath, BuildsSegmentsAndArgumentsOfPathTypes) {
     const Src s{std::string(source)};
     Result<Type> t = type_of(s);
     ASSERT_TRUE(t.has_value()) << source;
-    std::optional<Path> path = type_path(*t);
+    std::optional<Path> path = type_path(*t, paths());
     ASSERT_TRUE(path.has_value()) << source;
     EXPECT_EQ(describe(*path), outline) << source;
   }
@@ -708,7 +714,7 @@ TEST(TypePath, BuildsSegmentsAndArgumentsOfPathTypes) {
   const Src s{"a::b<T, &'a U>::c"};
   Result<Type> t = type_of(s);
   ASSERT_TRUE(t.has_value());
-  std::optional<Path> path = type_path(*t);
+  std::optional<Path> path = type_path(*t, paths());
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(text(path->tokens), "a::b<T,&'a U>::c");
   EXPECT_EQ(text(path->segments[1].tokens), "b<T,&'a U>");
@@ -722,7 +728,7 @@ TEST(TypePath, IsNulloptForOtherForms) {
     const Src s{std::string(source)};
     Result<Type> t = type_of(s);
     ASSERT_TRUE(t.has_value()) << source;
-    EXPECT_FALSE(type_path(*t).has_value()) << source;
+    EXPECT_FALSE(type_path(*t, paths()).has_value()) << source;
   }
 }
 
@@ -761,7 +767,7 @@ TEST(ParsePath, AttributeValues) {
   for (const auto& [source, outline] : ok) {
     const Src s{std::string(source)};
     Parser p = testing::parser_over(s.tokens);
-    Result<Path> path = p.parse_path();
+    Result<Path> path = p.parse_path(paths());
     ASSERT_TRUE(path.has_value()) << source << "\n  -> " << s.error(path.error());
     EXPECT_EQ(describe(*path), outline) << source;
     EXPECT_TRUE(p.eof()) << source;
@@ -770,7 +776,7 @@ TEST(ParsePath, AttributeValues) {
   // A path stops at the first token that cannot continue it.
   const Src rest{"a::b c"};
   Parser p = testing::parser_over(rest.tokens);
-  ASSERT_TRUE(p.parse_path().has_value());
+  ASSERT_TRUE(p.parse_path(paths()).has_value());
   EXPECT_EQ(text(p.rest()), "c");
 
   const std::vector<std::pair<std::string_view, std::string_view>> bad = {
@@ -781,7 +787,7 @@ TEST(ParsePath, AttributeValues) {
   };
   for (const auto& [source, error] : bad) {
     const Src s{std::string(source)};
-    Result<Path> path = testing::parser_over(s.tokens).parse_path();
+    Result<Path> path = testing::parser_over(s.tokens).parse_path(paths());
     ASSERT_FALSE(path.has_value()) << source;
     EXPECT_EQ(s.error(path.error()), error) << source;
   }
@@ -792,7 +798,7 @@ TEST(ParsePath, AttributeValues) {
   outer.advance();
   Result<Parser> inner = outer.parse_group(Delimiter::Paren);
   ASSERT_TRUE(inner.has_value());
-  Result<Path> path = inner->parse_path();
+  Result<Path> path = inner->parse_path(paths());
   ASSERT_FALSE(path.has_value());
   EXPECT_EQ(group.error(path.error()), "1:7 unexpected end of input, expected identifier");
 }
@@ -879,7 +885,7 @@ TEST(InvisibleGroups, AreLookedThroughAndKeptWhole) {
   EXPECT_EQ(item->vis.kind, Visibility::Kind::Public);
   EXPECT_EQ(text(item->vis.tokens), "«pub»");
   EXPECT_EQ(describe(*item), "struct S {a: «Vec<u8>» @Group, b: &«u8» @Reference, c: u16 @Path}");
-  std::optional<Path> path = type_path(item->fields.fields[0].ty);
+  std::optional<Path> path = type_path(item->fields.fields[0].ty, paths());
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(describe(*path), "Vec<T[u8]>");
   std::optional<Type> inner = tools::reference_inner(item->fields.fields[1].ty);
@@ -924,7 +930,7 @@ TEST(InvisibleGroups, InExpressionsAttributesAndArguments) {
   EXPECT_EQ(text(item->attrs[0].value), "\"x\"");
   EXPECT_EQ(text(item->attrs[1].value), "«1»");
   EXPECT_EQ(text(item->variants[0].discriminant), "«1+2»");
-  std::optional<Path> path = type_path(item->variants[1].fields.fields[0].ty);
+  std::optional<Path> path = type_path(item->variants[1].fields.fields[0].ty, paths());
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(describe(*path), "T<C[«N+1»]>");
   const Field& c = item->variants[2].fields.fields[0];

@@ -23,7 +23,7 @@ Result<void> parse_attr_args(std::string_view name, const syntax::Attribute& att
       break;
   }
   const syntax::Token* close = attr.args + attr.args->link;
-  AttrInput in{syntax::Parser(attr.value, close->span)};
+  AttrInput in{syntax::Parser(attr.value, close->span), attr.arena};
   if (Result<void> r = read(in, record); !r) return r;
   if (in.leftover != nullptr) {
     return syntax::fail(
@@ -51,13 +51,13 @@ namespace {
 // repetition.
 template <class V>
 Result<void> parse_entry(AttrInput& in, const Keyword& keyword, Entry<V>& slot,
-                         Result<V> (syntax::Parser::*read_value)(),
+                         Result<V> (*read_value)(AttrInput& in, syntax::Parser& content),
                          Result<void> (*check)(const V&)) {
   Result<const syntax::Token*> at = keyword.parse(in.parser);
   if (!at) return syntax::fail(std::move(at.error()));
   Result<syntax::Parser> content = in.parser.parse_group(syntax::Delimiter::Paren);
   if (!content) return syntax::fail(std::move(content.error()));
-  Result<V> value = (*content.*read_value)();
+  Result<V> value = read_value(in, *content);
   if (!value) return syntax::fail(std::move(value.error()));
   if (check != nullptr) {
     if (Result<void> accepted = check(*value); !accepted) return accepted;
@@ -72,12 +72,16 @@ Result<void> parse_entry(AttrInput& in, const Keyword& keyword, Entry<V>& slot,
 
 Result<void> parse_parenthesized_attribute(AttrInput& in, const Keyword& keyword,
                                            Entry<syntax::Path>& slot, PathCheck check) {
-  return parse_entry(in, keyword, slot, &syntax::Parser::parse_path, check);
+  constexpr auto read = [](AttrInput& in, syntax::Parser& content) {
+    return content.parse_path(*in.arena);
+  };
+  return parse_entry<syntax::Path>(in, keyword, slot, read, check);
 }
 
 Result<void> parse_parenthesized_attribute(AttrInput& in, const Keyword& keyword,
                                            Entry<syntax::Type>& slot) {
-  return parse_entry<syntax::Type>(in, keyword, slot, &syntax::Parser::parse_type, nullptr);
+  constexpr auto read = [](AttrInput&, syntax::Parser& content) { return content.parse_type(); };
+  return parse_entry<syntax::Type>(in, keyword, slot, read, nullptr);
 }
 
 }  // namespace norvane::attr_parsing

@@ -25,9 +25,11 @@ using syntax::Result;
 
 // The argument list of one attribute being read. Besides the parser it
 // remembers the first token left over inside a `key(...)` entry, which is
-// reported only once the whole list has been read.
+// reported only once the whole list has been read, and holds the attribute's
+// arena, where the paths read from it are built.
 struct AttrInput {
   syntax::Parser parser;
+  syntax::NodeArena* arena = nullptr;
   const syntax::Token* leftover = nullptr;
 };
 

@@ -192,7 +192,8 @@ Result<std::optional<syntax::GenericParam>> parse_single_generic_type_on_struct(
         Error::over(fields.group_range(), message<Diag::GenericFieldCount>(derive)));
   }
   const syntax::Type& ty = fields.fields.front().ty;
-  const std::optional<syntax::Path> path = syntax::type_path(ty);
+  syntax::NodeStore store;
+  const std::optional<syntax::Path> path = syntax::type_path(ty, store.arena());
   if (!path) return syntax::fail(Error::over(ty.tokens, message<Diag::ExpectedTypePath>()));
   const bool bare = !path->leading_colon && path->segments.size() == 1 &&
                     path->segments.front().args_kind == syntax::PathSegment::Args::None;

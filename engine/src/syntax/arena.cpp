@@ -8,97 +8,96 @@ namespace norvane::syntax {
 namespace {
 
 constexpr std::size_t round_up(std::size_t bytes) {
-  return (bytes + NodeStore::kAlign - 1) & ~(NodeStore::kAlign - 1);
+  return (bytes + NodeArena::kAlign - 1) & ~(NodeArena::kAlign - 1);
 }
 
-// The first chunk fits the nodes of a small item in one allocation; each
-// further chunk doubles, up to a bound, and a block larger than that gets a
-// chunk of its own.
+// The first chunk holds the nodes of a small item; each further chunk
+// doubles, up to a bound, and a block larger than that gets a chunk of its
+// own.
 constexpr std::size_t kFirstChunkBytes = 512;
 constexpr std::size_t kMaxChunkBytes = std::size_t{64} * 1024;
 
+// A chunk's bytes follow its header.
+template <class Header>
+char* bytes_after(Header* header) {
+  return static_cast<char*>(static_cast<void*>(header + 1));
+}
+
 }  // namespace
 
-// A chunk's bytes follow its header.
-struct NodeStore::Chunk {
-  Chunk* next;
-  std::size_t bytes;
-
-  [[nodiscard]] char* data() { return static_cast<char*>(static_cast<void*>(this + 1)); }
-};
-
-// The chunks and the count of stores sharing them; the first chunk is
-// allocated with the core.
-struct NodeStore::Core {
-  std::size_t holders;
-  Chunk* chunks;  // the newest first; the first chunk is in the same allocation
-  char* cur;      // the free room of the newest chunk
-  char* end;
-  Chunk first;
-};
-
-NodeStore::NodeStore(const NodeStore& other) noexcept : core_(other.core_) {
-  if (core_ != nullptr) ++core_->holders;
+NodeArena* NodeArena::make() {
+  static_assert(sizeof(Chunk) % kAlign == 0 && sizeof(NodeArena) % kAlign == 0);
+  static_assert(offsetof(NodeArena, first_) + sizeof(Chunk) == sizeof(NodeArena),
+                "the first chunk's bytes follow the arena");
+  auto* arena = ::new (::operator new(sizeof(NodeArena) + kFirstChunkBytes)) NodeArena;
+  arena->first_ = Chunk{nullptr, kFirstChunkBytes};
+  arena->chunks_ = &arena->first_;
+  arena->cur_ = bytes_after(arena);
+  arena->end_ = arena->cur_ + kFirstChunkBytes;
+  return arena;
 }
 
-NodeStore::NodeStore(NodeStore&& other) noexcept : core_(std::exchange(other.core_, nullptr)) {}
-
-NodeStore& NodeStore::operator=(NodeStore other) noexcept {
-  std::swap(core_, other.core_);
-  return *this;
-}
-
-NodeStore::~NodeStore() {
-  if (core_ == nullptr || --core_->holders != 0) return;
-  for (Chunk* c = core_->chunks; c != &core_->first;) {
+void NodeArena::release() {
+  if (--holders_ != 0) return;
+  for (Chunk* c = chunks_; c != &first_;) {
     Chunk* next = c->next;
     ::operator delete(c);
     c = next;
   }
-  ::operator delete(core_);
+  this->~NodeArena();
+  ::operator delete(this);
 }
 
-void* NodeStore::allocate(std::size_t bytes) {
-  static_assert(sizeof(Chunk) % kAlign == 0);
-  static_assert(offsetof(Core, first) + sizeof(Chunk) == sizeof(Core),
-                "the first chunk's bytes follow the core");
+void* NodeArena::allocate(std::size_t bytes) {
   bytes = round_up(bytes);
-  if (core_ == nullptr) {
-    const std::size_t room = bytes > kFirstChunkBytes ? bytes : kFirstChunkBytes;
-    void* raw = ::operator new(sizeof(Core) + room);
-    core_ = ::new (raw) Core{1, nullptr, nullptr, nullptr, Chunk{nullptr, room}};
-    core_->chunks = &core_->first;
-    core_->cur = core_->first.data();
-    core_->end = core_->cur + room;
-  } else if (static_cast<std::size_t>(core_->end - core_->cur) < bytes) {
-    std::size_t room = core_->chunks->bytes * 2;
+  if (static_cast<std::size_t>(end_ - cur_) < bytes) {
+    std::size_t room = chunks_->bytes * 2;
     if (room > kMaxChunkBytes) room = kMaxChunkBytes;
     if (room < bytes) room = bytes;
-    void* raw = ::operator new(sizeof(Chunk) + room);
-    Chunk* c = ::new (raw) Chunk{core_->chunks, room};
-    core_->chunks = c;
-    core_->cur = c->data();
-    core_->end = core_->cur + room;
+    Chunk* c = ::new (::operator new(sizeof(Chunk) + room)) Chunk{chunks_, room};
+    chunks_ = c;
+    cur_ = bytes_after(c);
+    end_ = cur_ + room;
   }
-  void* block = core_->cur;
-  core_->cur += bytes;
+  void* block = cur_;
+  cur_ += bytes;
   return block;
 }
 
-bool NodeStore::resize_last(void* block, std::size_t old_bytes, std::size_t new_bytes) {
+bool NodeArena::resize_last(void* block, std::size_t old_bytes, std::size_t new_bytes) {
   char* const start = static_cast<char*>(block);
-  if (core_ == nullptr || start + round_up(old_bytes) != core_->cur) return false;
-  if (static_cast<std::size_t>(core_->end - start) < round_up(new_bytes)) return false;
-  core_->cur = start + round_up(new_bytes);
+  if (start + round_up(old_bytes) != cur_) return false;
+  if (static_cast<std::size_t>(end_ - start) < round_up(new_bytes)) return false;
+  cur_ = start + round_up(new_bytes);
   return true;
+}
+
+NodeStore::NodeStore(const NodeStore& other) noexcept : arena_(other.arena_) {
+  if (arena_ != nullptr) ++arena_->holders_;
+}
+
+NodeStore::NodeStore(NodeStore&& other) noexcept : arena_(std::exchange(other.arena_, nullptr)) {}
+
+NodeStore& NodeStore::operator=(NodeStore other) noexcept {
+  std::swap(arena_, other.arena_);
+  return *this;
+}
+
+NodeStore::~NodeStore() {
+  if (arena_ != nullptr) arena_->release();
+}
+
+NodeArena& NodeStore::arena() {
+  if (arena_ == nullptr) arena_ = NodeArena::make();
+  return *arena_;
 }
 
 void SeqBuilderCore::grow() {
   const std::uint32_t capacity = capacity_ == 0 ? 4 : capacity_ * 2;
   const std::size_t old_bytes = std::size_t{capacity_} * element_size_;
   const std::size_t new_bytes = std::size_t{capacity} * element_size_;
-  if (data_ == nullptr || !store_->resize_last(data_, old_bytes, new_bytes)) {
-    char* moved = static_cast<char*>(store_->allocate(new_bytes));
+  if (data_ == nullptr || !arena_->resize_last(data_, old_bytes, new_bytes)) {
+    char* moved = static_cast<char*>(arena_->allocate(new_bytes));
     if (count_ != 0) std::memcpy(moved, data_, std::size_t{count_} * element_size_);
     data_ = moved;
   }
@@ -107,7 +106,7 @@ void SeqBuilderCore::grow() {
 
 void SeqBuilderCore::trim() {
   if (data_ == nullptr || count_ == capacity_) return;
-  if (store_->resize_last(data_, std::size_t{capacity_} * element_size_,
+  if (arena_->resize_last(data_, std::size_t{capacity_} * element_size_,
                           std::size_t{count_} * element_size_)) {
     capacity_ = count_;
   }

@@ -1,12 +1,13 @@
 // Storage for the sequences inside syntax nodes.
 //
-// A parsed item or path keeps its attributes, fields, variants, generic
-// parameters, segments and arguments in one NodeStore: a chunked bump
-// allocator that frees everything at once. The nodes themselves only hold a
-// `Seq` (a pointer and a count) into it, so they copy as plain bytes and
-// need no destructor; the store is what the item or path owns. Copies of a
-// store share it (the last one frees it); the values sharing a store all
-// belong to one expansion, on one thread, so the count needs no atomics.
+// A parsed item keeps its attributes, fields, variants and generic
+// parameters, and a path its segments and their arguments, in a NodeArena:
+// a chunked bump allocator that frees everything at once. The nodes
+// themselves only hold a `Seq` (a pointer and a count) into it, so they copy
+// as plain bytes and need no destructor. A NodeStore owns an arena; copies
+// of a store share it, and the last one frees it. The values sharing an
+// arena all belong to one expansion, on one thread, so the count needs no
+// atomics.
 //
 // Everything here but the two thin templates is compiled once, in arena.cpp,
 // whatever the node type.
@@ -19,20 +20,15 @@
 
 namespace norvane::syntax {
 
-class NodeStore {
+class NodeArena {
  public:
-  NodeStore() noexcept = default;  // empty: the first allocation makes its storage
-  NodeStore(const NodeStore& other) noexcept;
-  NodeStore(NodeStore&& other) noexcept;
-  // By value: a copy or a move, then a swap, which takes care of self-assignment.
-  NodeStore& operator=(NodeStore other) noexcept;
-  ~NodeStore();
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
 
   // Every block is aligned for a pointer, which is what nodes need.
   static constexpr std::size_t kAlign = alignof(void*);
 
-  // `bytes` of uninitialised storage, valid while this store or a copy of
-  // it lives.
+  // `bytes` of uninitialised storage, valid while the arena lives.
   [[nodiscard]] void* allocate(std::size_t bytes);
   // Resizes the block at `block` from `old_bytes` to `new_bytes` where it
   // stands, which succeeds only for the block allocated last, and for growth
@@ -40,12 +36,40 @@ class NodeStore {
   [[nodiscard]] bool resize_last(void* block, std::size_t old_bytes, std::size_t new_bytes);
 
  private:
-  struct Chunk;
-  struct Core;
-  Core* core_ = nullptr;
+  friend class NodeStore;
+  struct Chunk {
+    Chunk* next;
+    std::size_t bytes;
+  };
+  NodeArena() = default;
+  ~NodeArena() = default;
+  static NodeArena* make();
+  void release();  // by the last store that holds it
+
+  std::size_t holders_ = 1;
+  Chunk* chunks_ = nullptr;  // the newest first, ending with `first_`
+  char* cur_ = nullptr;      // the free room of the newest chunk
+  char* end_ = nullptr;
+  Chunk first_{};  // allocated with the arena; its bytes follow
 };
 
-// A sequence of nodes in a NodeStore: what a node holds in place of a vector.
+// Owns an arena, which it makes on first use.
+class NodeStore {
+ public:
+  NodeStore() noexcept = default;
+  NodeStore(const NodeStore& other) noexcept;
+  NodeStore(NodeStore&& other) noexcept;
+  // By value: a copy or a move, then a swap, which takes care of self-assignment.
+  NodeStore& operator=(NodeStore other) noexcept;
+  ~NodeStore();
+
+  [[nodiscard]] NodeArena& arena();
+
+ private:
+  NodeArena* arena_ = nullptr;
+};
+
+// A sequence of nodes in an arena: what a node holds in place of a vector.
 // It reads like a constant vector (range-for, size, operator[], front, back).
 template <class T>
 class Seq {
@@ -67,12 +91,12 @@ class Seq {
   std::uint32_t size_ = 0;
 };
 
-// Appends elements of one size to a block of a store, growing it in place
+// Appends elements of one size to a block of an arena, growing it in place
 // while nothing else has been allocated since, and moving it otherwise.
 class SeqBuilderCore {
  protected:
-  SeqBuilderCore(NodeStore* store, std::uint32_t element_size)
-      : store_(store), element_size_(element_size) {}
+  SeqBuilderCore(NodeArena* arena, std::uint32_t element_size)
+      : arena_(arena), element_size_(element_size) {}
   // Room for one more element, counted.
   void* next_slot() {
     if (count_ == capacity_) grow();
@@ -81,7 +105,7 @@ class SeqBuilderCore {
   // Gives back the room never used; the elements stay where they are.
   void trim();
 
-  NodeStore* store_;
+  NodeArena* arena_;
   char* data_ = nullptr;
   std::uint32_t count_ = 0;
   std::uint32_t capacity_ = 0;
@@ -91,15 +115,15 @@ class SeqBuilderCore {
   void grow();
 };
 
-// Builds one Seq<T> in `store`, which only a builder that is never pushed
+// Builds one Seq<T> in `arena`, which only a builder that is never pushed
 // to may leave null. T is a plain node: copied as bytes, never destroyed.
 template <class T>
 class SeqBuilder : SeqBuilderCore {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-  static_assert(alignof(T) <= NodeStore::kAlign);
+  static_assert(alignof(T) <= NodeArena::kAlign);
 
  public:
-  explicit SeqBuilder(NodeStore* store) : SeqBuilderCore(store, sizeof(T)) {}
+  explicit SeqBuilder(NodeArena* arena) : SeqBuilderCore(arena, sizeof(T)) {}
   void push(const T& value) { std::memcpy(next_slot(), &value, sizeof(T)); }
   // The elements pushed; the builder is done with.
   [[nodiscard]] Seq<T> finish() {

@@ -1,14 +1,15 @@
 // Plain syntax values of derive input. Every node keeps the token range it
 // was parsed from: printing a node back "as written" copies those tokens with
 // their own spans. Nodes point into the token stream they were parsed from,
-// which must outlive them, and hold their sequences as views into the store
-// of the Item or Path they belong to (arena.hpp): a node copied out of one
-// is valid while that Item or Path, or a copy of it, lives.
+// which must outlive them, and hold their sequences as views into an arena
+// (arena.hpp): the store of the Item they belong to, or the arena a Path
+// was read into, which must outlive them too.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "syntax/arena.hpp"
 #include "syntax/token.hpp"
@@ -39,6 +40,9 @@ struct Attribute {
   const Token* args = nullptr;
   // List: the tokens inside the argument group. NameValue: the tokens after `=`.
   TokenRange value;
+  // The arena of the item the attribute belongs to, where what is read from
+  // its arguments (a path) is built: it lives as long as the attribute.
+  NodeArena* arena = nullptr;
 
   // The path is the single identifier `name` (no leading `::`, one segment,
   // no generic arguments).
@@ -109,7 +113,6 @@ struct Path {
   bool leading_colon = false;
   Seq<PathSegment> segments;
   TokenRange tokens;
-  NodeStore store;  // holds the segments and their arguments
 };
 
 struct GenericParam {
@@ -185,7 +188,11 @@ struct Item {
   Fields fields;          // Struct and Union
   Seq<Variant> variants;  // Enum
   TokenRange tokens;
-  NodeStore store;  // holds every sequence of the nodes above
+  NodeStore store;  // holds every sequence of the nodes above, and what attributes read
 };
+
+// Below the item, nodes copy as bytes and need no destructor.
+static_assert(std::is_trivially_copyable_v<Path> && std::is_trivially_destructible_v<Path>);
+static_assert(std::is_trivially_copyable_v<Generics> && std::is_trivially_copyable_v<Variant>);
 
 }  // namespace norvane::syntax

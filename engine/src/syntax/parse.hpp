@@ -54,11 +54,12 @@ class Parser {
   Result<void> expect_eof() const;
 
   Result<Type> parse_type();
-  // A path with optional generic arguments, as in a type or an attribute value.
-  Result<Path> parse_path();
+  // A path with optional generic arguments, as in a type or an attribute
+  // value; its segments are built in `arena`.
+  Result<Path> parse_path(NodeArena& arena);
   // The path of a path type; of a qualified one (`<T as Trait>::X<A>`), the
   // path after its qualified self (`X<A>`).
-  Result<Path> parse_path_after_qself();
+  Result<Path> parse_path_after_qself(NodeArena& arena);
 
  private:
   friend Result<Item> parse_item(TokenRange input, SpanId scope);
@@ -75,18 +76,18 @@ class Parser {
   // fails and is backtracked over leaves a stale error there, and nothing
   // else. Outside such a step `error_` is null.
   //
-  // A step that builds nodes with sequences (an item, a path) names the store
-  // they go to, which `store_` points at while it runs; only such a step
+  // A step that builds nodes with sequences (an item, a path) names the arena
+  // they go to, which `arena_` points at while it runs; only such a step
   // reaches the grammar steps that build sequences.
   class Step {
    public:
-    explicit Step(Parser& p, NodeStore* store = nullptr) : p_(p) {
+    explicit Step(Parser& p, NodeArena* arena = nullptr) : p_(p) {
       p.error_ = &error;
-      p.store_ = store;
+      p.arena_ = arena;
     }
     ~Step() {
       p_.error_ = nullptr;
-      p_.store_ = nullptr;
+      p_.arena_ = nullptr;
     }
     Step(const Step&) = delete;
     Step& operator=(const Step&) = delete;
@@ -192,7 +193,7 @@ class Parser {
   std::uint32_t depth_ = 0;     // grammar nesting, bounded by descend()
   std::uint32_t crossed_ = 0;   // invisible delimiters stepped over one by one
   Error* error_ = nullptr;      // the slot of the step under way
-  NodeStore* store_ = nullptr;  // where the step under way builds sequences
+  NodeArena* arena_ = nullptr;  // where the step under way builds sequences
 };
 
 // Hands on the failure of a grammar step: `NVM_TRY(parse_bound());`.
@@ -223,9 +224,9 @@ Result<Item> parse_item(TokenRange input, SpanId scope = kCallSite);
 // "expected `struct`" at its keyword.
 Result<Item> parse_struct_item(TokenRange input, SpanId scope = kCallSite);
 
-// The structure of a path type, read from its tokens; nullopt for every other
-// type form and for qualified paths (`<T as Trait>::X`).
-std::optional<Path> type_path(const Type& ty);
+// The structure of a path type, read from its tokens into `arena`; nullopt
+// for every other type form and for qualified paths (`<T as Trait>::X`).
+std::optional<Path> type_path(const Type& ty, NodeArena& arena);
 // For a path type, qualified or not, whose last segment is `name` with
 // exactly `count` angle-bracketed arguments (`Option<T>`, `a::Result<T, E>`,
 // `<P as Types>::Option<T>`): the first argument, when it is a type.

@@ -186,7 +186,7 @@ bool Parser::enter(Delimiter d, Parser& inner) {
   inner = Parser({t + 1, close}, close->span);
   inner.depth_ = depth_;
   inner.error_ = error_;
-  inner.store_ = store_;
+  inner.arena_ = arena_;
   return true;
 }
 

@@ -7,7 +7,7 @@ bool Parser::parse_generics(Generics& g) {
   if (!peek_punct('<')) return true;
   g.lt = peek();
   advance();
-  SeqBuilder<GenericParam> params(store_);
+  SeqBuilder<GenericParam> params(arena_);
   while (!peek_punct('>')) {
     const Mark pm = mark();
     NVM_TRY(skip_outer_attributes());

@@ -26,7 +26,7 @@ bool is_restriction(const Token* group) {
 }  // namespace
 
 bool Parser::parse_outer_attributes(Seq<Attribute>& attrs) {
-  SeqBuilder<Attribute> out(store_);
+  SeqBuilder<Attribute> out(arena_);
   while (peek_punct('#')) {
     const Mark am = mark();
     if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
@@ -68,6 +68,7 @@ bool Parser::parse_outer_attributes(Seq<Attribute>& attrs) {
     NVM_TRY(body.finish());
     if (wrapped) NVM_TRY(content.finish());
     attr.tokens = since(am);
+    attr.arena = arena_;
     out.push(attr);
   }
   attrs = out.finish();
@@ -105,7 +106,7 @@ bool Parser::parse_fields(Fields::Kind kind, Fields& fields) {
   fields.group = peek();
   Parser in = *this;
   NVM_TRY(enter(named ? Delimiter::Brace : Delimiter::Paren, in));
-  SeqBuilder<Field> out(store_);
+  SeqBuilder<Field> out(arena_);
   while (!in.eof()) {
     const Mark fm = in.mark();
     Field field;
@@ -134,7 +135,7 @@ bool Parser::parse_fields(Fields::Kind kind, Fields& fields) {
 bool Parser::parse_variants(Seq<Variant>& variants) {
   Parser in = *this;
   NVM_TRY(enter(Delimiter::Brace, in));
-  SeqBuilder<Variant> out(store_);
+  SeqBuilder<Variant> out(arena_);
   while (!in.eof()) {
     const Mark vm = in.mark();
     Variant variant;
@@ -249,7 +250,7 @@ Result<void> check_group_depth(TokenRange input) {
 Result<Item> Parser::parse_whole_item(TokenRange input, SpanId scope, bool struct_only) {
   Parser p(input, scope);
   Item item;
-  Step step(p, &item.store);
+  Step step(p, &item.store.arena());
   if (!p.parse_item_body(struct_only, item)) return fail(std::move(step.error));
   if (auto d = check_group_depth(input); !d) return fail(std::move(d.error()));
   return item;

@@ -273,16 +273,16 @@ bool Parser::parse_qself() {
   return true;
 }
 
-Result<Path> Parser::parse_path() {
+Result<Path> Parser::parse_path(NodeArena& arena) {
   Path path;
-  Step step(*this, &path.store);
+  Step step(*this, &arena);
   if (!parse_path_in(PathStyle::Type, &path, false)) return fail(std::move(step.error));
   return path;
 }
 
-Result<Path> Parser::parse_path_after_qself() {
+Result<Path> Parser::parse_path_after_qself(NodeArena& arena) {
   Path path;
-  Step step(*this, &path.store);
+  Step step(*this, &arena);
   const bool qualified = peek_punct('<');
   if ((qualified && !parse_qself()) || !parse_path_in(PathStyle::Type, &path, qualified)) {
     return fail(std::move(step.error));
@@ -302,8 +302,8 @@ bool Parser::parse_path_in(PathStyle style, Path* out, bool after_qself, PathSha
     advance();
     shape.leading_colon = true;
   }
-  // Filled only for `out`, which only a step with a store asks for.
-  SeqBuilder<PathSegment> segments(store_);
+  // Filled only for `out`, which only a step with an arena asks for.
+  SeqBuilder<PathSegment> segments(arena_);
   for (;;) {
     const Mark sm = mark();
     const Token* id = peek();
@@ -357,7 +357,7 @@ bool Parser::parse_angle_args(Seq<GenericArg>* out) {
 // `<'a, T, 3, {N}, Item = T, N = 3, Item: Bound>`, from the `<`.
 bool Parser::parse_angle_args_body(Seq<GenericArg>* out) {
   advance();                            // `<`
-  SeqBuilder<GenericArg> args(store_);  // filled only for `out`
+  SeqBuilder<GenericArg> args(arena_);  // filled only for `out`
   while (!peek_punct('>')) {
     const Mark am = mark();
     GenericArg arg;
@@ -642,13 +642,13 @@ bool Parser::parse_expr(TokenRange& out) {
   return true;
 }
 
-std::optional<Path> type_path(const Type& ty) {
+std::optional<Path> type_path(const Type& ty, NodeArena& arena) {
   if (ty.kind != TypeKind::Path && ty.kind != TypeKind::Group) return std::nullopt;
   // Invisible groups are looked through, so a group around a path reads as
   // the path.
   Parser p(ty.tokens, kCallSite);
   if (p.peek_punct('<')) return std::nullopt;
-  Result<Path> path = p.parse_path();
+  Result<Path> path = p.parse_path(arena);
   if (!path || !p.expect_eof()) return std::nullopt;
   return std::move(*path);
 }
@@ -656,7 +656,8 @@ std::optional<Path> type_path(const Type& ty) {
 std::optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count) {
   if (ty.kind != TypeKind::Path && ty.kind != TypeKind::Group) return std::nullopt;
   Parser p(ty.tokens, kCallSite);
-  const Result<Path> path = p.parse_path_after_qself();
+  NodeStore store;
+  const Result<Path> path = p.parse_path_after_qself(store.arena());
   if (!path || !p.expect_eof() || path->segments.empty()) return std::nullopt;
   const PathSegment& last = path->segments.back();
   if (!last.ident.is(name) || last.args_kind != PathSegment::Args::Angle ||
