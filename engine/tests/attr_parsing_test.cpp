@@ -52,10 +52,9 @@ struct KeyedRecord {
     return {};
   }
   static Result<void> combine(KeyedRecord& a, KeyedRecord b) {
-    for (Result<void> r :
-         {ap::combine_attribute(kw::via, a.via, std::move(b.via)),
-          ap::combine_attribute(kw::state, a.state, b.state),
-          ap::combine_attribute(kw::rejection, a.rejection, std::move(b.rejection))}) {
+    for (Result<void> r : {ap::combine_attribute(kw::via, a.via, b.via),
+                           ap::combine_attribute(kw::state, a.state, b.state),
+                           ap::combine_attribute(kw::rejection, a.rejection, b.rejection)}) {
       if (!r) return r;
     }
     return {};
@@ -91,8 +90,7 @@ TEST(AttrParsing, ReadsKeyedEntriesInAnyOrderAndSeparation) {
     ASSERT_TRUE(r.record->via && r.record->state && r.record->rejection) << attrs;
     EXPECT_EQ(norvane::tools::to_string(r.record->via->value.tokens), "a::B<C>") << attrs;
     EXPECT_EQ(norvane::tools::to_string(r.record->state->value.tokens), "&'static T") << attrs;
-    EXPECT_EQ(norvane::tools::to_string(ap::second(std::move(r.record->rejection))->tokens), "::R")
-        << attrs;
+    EXPECT_EQ(norvane::tools::to_string(ap::second(r.record->rejection)->tokens), "::R") << attrs;
   }
 }
 

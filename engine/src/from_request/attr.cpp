@@ -1,7 +1,6 @@
 #include "from_request/attr.hpp"
 
 #include <string>
-#include <utility>
 
 namespace norvane::from_request {
 
@@ -57,8 +56,8 @@ Result<void> ContainerAttrs::parse(AttrInput& in, ContainerAttrs& out) {
 }
 
 Result<void> ContainerAttrs::combine(ContainerAttrs& merged, ContainerAttrs next) {
-  if (auto r = combine_attribute(kw::via, merged.via, std::move(next.via)); !r) return r;
-  if (auto r = combine_attribute(kw::rejection, merged.rejection, std::move(next.rejection)); !r) {
+  if (auto r = combine_attribute(kw::via, merged.via, next.via); !r) return r;
+  if (auto r = combine_attribute(kw::rejection, merged.rejection, next.rejection); !r) {
     return r;
   }
   return combine_attribute(kw::state, merged.state, next.state);
@@ -77,7 +76,7 @@ Result<void> FieldAttrs::parse(AttrInput& in, FieldAttrs& out) {
 }
 
 Result<void> FieldAttrs::combine(FieldAttrs& merged, FieldAttrs next) {
-  return combine_attribute(kw::via, merged.via, std::move(next.via));
+  return combine_attribute(kw::via, merged.via, next.via);
 }
 
 }  // namespace norvane::from_request

@@ -17,22 +17,17 @@ constexpr std::size_t round_up(std::size_t bytes) {
 constexpr std::size_t kFirstChunkBytes = 512;
 constexpr std::size_t kMaxChunkBytes = std::size_t{64} * 1024;
 
-// A chunk's bytes follow its header.
-template <class Header>
-char* bytes_after(Header* header) {
-  return static_cast<char*>(static_cast<void*>(header + 1));
-}
-
 }  // namespace
 
 NodeArena* NodeArena::make() {
   static_assert(sizeof(Chunk) % kAlign == 0 && sizeof(NodeArena) % kAlign == 0);
   static_assert(offsetof(NodeArena, first_) + sizeof(Chunk) == sizeof(NodeArena),
                 "the first chunk's bytes follow the arena");
-  auto* arena = ::new (::operator new(sizeof(NodeArena) + kFirstChunkBytes)) NodeArena;
+  char* const raw = static_cast<char*>(::operator new(sizeof(NodeArena) + kFirstChunkBytes));
+  auto* arena = ::new (raw) NodeArena;
   arena->first_ = Chunk{nullptr, kFirstChunkBytes};
   arena->chunks_ = &arena->first_;
-  arena->cur_ = bytes_after(arena);
+  arena->cur_ = raw + sizeof(NodeArena);
   arena->end_ = arena->cur_ + kFirstChunkBytes;
   return arena;
 }
@@ -54,9 +49,9 @@ void* NodeArena::allocate(std::size_t bytes) {
     std::size_t room = chunks_->bytes * 2;
     if (room > kMaxChunkBytes) room = kMaxChunkBytes;
     if (room < bytes) room = bytes;
-    Chunk* c = ::new (::operator new(sizeof(Chunk) + room)) Chunk{chunks_, room};
-    chunks_ = c;
-    cur_ = bytes_after(c);
+    char* const raw = static_cast<char*>(::operator new(sizeof(Chunk) + room));
+    chunks_ = ::new (raw) Chunk{chunks_, room};
+    cur_ = raw + sizeof(Chunk);
     end_ = cur_ + room;
   }
   void* block = cur_;
@@ -96,9 +91,11 @@ void SeqBuilderCore::grow() {
   const std::uint32_t capacity = capacity_ == 0 ? 4 : capacity_ * 2;
   const std::size_t old_bytes = std::size_t{capacity_} * element_size_;
   const std::size_t new_bytes = std::size_t{capacity} * element_size_;
-  if (data_ == nullptr || !arena_->resize_last(data_, old_bytes, new_bytes)) {
-    char* moved = static_cast<char*>(arena_->allocate(new_bytes));
-    if (count_ != 0) std::memcpy(moved, data_, std::size_t{count_} * element_size_);
+  if (data_ == nullptr) {
+    data_ = arena_->allocate(new_bytes);
+  } else if (!arena_->resize_last(data_, old_bytes, new_bytes)) {
+    void* const moved = arena_->allocate(new_bytes);
+    std::memcpy(moved, data_, std::size_t{count_} * element_size_);
     data_ = moved;
   }
   capacity_ = capacity;

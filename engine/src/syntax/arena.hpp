@@ -100,13 +100,13 @@ class SeqBuilderCore {
   // Room for one more element, counted.
   void* next_slot() {
     if (count_ == capacity_) grow();
-    return data_ + std::size_t{count_++} * element_size_;
+    return static_cast<char*>(data_) + std::size_t{count_++} * element_size_;
   }
   // Gives back the room never used; the elements stay where they are.
   void trim();
 
   NodeArena* arena_;
-  char* data_ = nullptr;
+  void* data_ = nullptr;
   std::uint32_t count_ = 0;
   std::uint32_t capacity_ = 0;
   std::uint32_t element_size_;
@@ -128,7 +128,7 @@ class SeqBuilder : SeqBuilderCore {
   // The elements pushed; the builder is done with.
   [[nodiscard]] Seq<T> finish() {
     trim();
-    return {static_cast<const T*>(static_cast<const void*>(data_)), count_};
+    return {static_cast<const T*>(data_), count_};
   }
 };
 

@@ -650,7 +650,7 @@ std::optional<Path> type_path(const Type& ty, NodeArena& arena) {
   if (p.peek_punct('<')) return std::nullopt;
   Result<Path> path = p.parse_path(arena);
   if (!path || !p.expect_eof()) return std::nullopt;
-  return std::move(*path);
+  return *path;
 }
 
 std::optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count) {

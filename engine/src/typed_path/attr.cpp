@@ -1,5 +1,4 @@
 #include <string>
-#include <utility>
 
 #include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
@@ -36,8 +35,7 @@ Result<void> Attrs::combine(Attrs& merged, Attrs next) {
       return syntax::fail(Error::at(next.path->span, syntax::message<syntax::Diag::PathTwice>()));
     merged.path = next.path;
   }
-  return attr_parsing::combine_attribute(kw::rejection, merged.rejection,
-                                         std::move(next.rejection));
+  return attr_parsing::combine_attribute(kw::rejection, merged.rejection, next.rejection);
 }
 
 }  // namespace norvane::typed_path

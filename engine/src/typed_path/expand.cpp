@@ -224,7 +224,7 @@ Result<TokenStream> expand(const syntax::Item& item) {
     return syntax::fail(Error::at(kCallSite, syntax::message<syntax::Diag::MissingPath>()));
   }
   const Token& path = *literal;
-  const std::optional<syntax::Path> rejection = attr_parsing::second(std::move(attrs->rejection));
+  const std::optional<syntax::Path> rejection = attr_parsing::second(attrs->rejection);
 
   Result<PathTemplate> tmpl = parse_path(path);
   if (!tmpl) return syntax::fail(std::move(tmpl.error()));
