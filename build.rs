@@ -56,7 +56,12 @@ fn main() {
     let target = cargo_var("TARGET");
     let host = cargo_var("HOST");
     let jobs = cargo_var("NUM_JOBS").parse::<usize>().unwrap_or(1).max(1);
-    let crt_static = std::env::var("CARGO_CFG_TARGET_FEATURE").is_ok_and(|f| f.split(',').any(|f| f == "crt-static"));
+    let mut crt_static = false;
+    if let Ok(features) = std::env::var("CARGO_CFG_TARGET_FEATURE") {
+        for feature in features.split(',') {
+            crt_static |= feature == "crt-static";
+        }
+    }
 
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-changed=build-script");
@@ -84,7 +89,10 @@ fn main() {
         include_dirs: &include_dirs,
         prefix_maps: &prefix_maps,
     };
-    let plan = plan::plan(&inputs).unwrap_or_else(|message| fail(format_args!("{message}")));
+    let plan = match plan::plan(&inputs) {
+        Ok(plan) => plan,
+        Err(message) => fail(format_args!("{message}")),
+    };
 
     let sources = compile::find_sources(&src_root);
     if sources.is_empty() {
@@ -107,7 +115,7 @@ fn opt_level(env: &Env) -> String {
     if value.is_empty() {
         return "g".into();
     }
-    if !["0", "1", "2", "3", "s", "z", "g"].contains(&value.as_str()) {
+    if !matches!(value.as_str(), "0" | "1" | "2" | "3" | "s" | "z" | "g") {
         fail(format_args!("{OPT_VAR}={value:?}: expected one of 0 1 2 3 s z g"));
     }
     value
@@ -115,5 +123,11 @@ fn opt_level(env: &Env) -> String {
 
 /// Whether `program` is a file in one of `PATH`'s directories.
 fn found_on_path(program: &str) -> bool {
-    std::env::var_os("PATH").is_some_and(|path| std::env::split_paths(&path).any(|dir| dir.join(program).is_file()))
+    let Some(path) = std::env::var_os("PATH") else { return false };
+    for dir in std::env::split_paths(&path) {
+        if dir.join(program).is_file() {
+            return true;
+        }
+    }
+    false
 }

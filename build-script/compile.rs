@@ -8,6 +8,7 @@ use std::ffi::{OsStr, OsString};
 use std::fmt::Write as _;
 use std::fs;
 use std::io;
+use std::mem::ManuallyDrop;
 use std::path::{Path, PathBuf};
 use std::process::{self, Command};
 use std::thread;
@@ -19,11 +20,20 @@ use std::time::Duration;
 /// depend on directory order.
 pub fn find_sources(root: &Path) -> Vec<PathBuf> {
     fn walk(dir: &Path, out: &mut Vec<PathBuf>) {
-        let entries = fs::read_dir(dir).unwrap_or_else(|e| fail(format_args!("cannot read {}: {e}", dir.display())));
+        let entries = match fs::read_dir(dir) {
+            Ok(entries) => entries,
+            Err(e) => fail(format_args!("cannot read {}: {e}", dir.display())),
+        };
         for entry in entries {
-            let entry = entry.unwrap_or_else(|e| fail(format_args!("cannot read {}: {e}", dir.display())));
+            let entry = match entry {
+                Ok(entry) => entry,
+                Err(e) => fail(format_args!("cannot read {}: {e}", dir.display())),
+            };
             let path = entry.path();
-            let kind = entry.file_type().unwrap_or_else(|e| fail(format_args!("cannot stat {}: {e}", path.display())));
+            let kind = match entry.file_type() {
+                Ok(kind) => kind,
+                Err(e) => fail(format_args!("cannot stat {}: {e}", path.display())),
+            };
             if kind.is_dir() {
                 walk(&path, out);
             } else if path.extension() == Some(OsStr::new("cpp")) && path.is_file() {
@@ -33,8 +43,44 @@ pub fn find_sources(root: &Path) -> Vec<PathBuf> {
     }
     let mut out = Vec::new();
     walk(root, &mut out);
-    out.sort();
+    // An insertion sort: see `sort`.
+    let mut i = 1;
+    while i < out.len() {
+        let mut j = i;
+        while j > 0 && out[j] < out[j - 1] {
+            out.swap(j, j - 1);
+            j -= 1;
+        }
+        i += 1;
+    }
     out
+}
+
+/// `0, 1, ..., n - 1`.
+fn indices(n: usize) -> Vec<usize> {
+    let mut list = Vec::with_capacity(n);
+    while list.len() < n {
+        list.push(list.len());
+    }
+    list
+}
+
+/// Sorts indices, stably, by `before`. The lists are a few dozen long, and
+/// the build script compiles unoptimised in every clean build: an insertion
+/// sort over plain indices costs a fraction of the standard library's sorts,
+/// instantiated for each element type. (The loops here and below are
+/// `while` loops for the same reason: each kind of iterator the script uses
+/// is code of the standard library compiled into it.)
+fn sort(list: &mut [usize], before: &dyn Fn(usize, usize) -> bool) {
+    let mut i = 1;
+    while i < list.len() {
+        let mut j = i;
+        while j > 0 && before(list[j], list[j - 1]) {
+            list.swap(j, j - 1);
+            j -= 1;
+        }
+        i += 1;
+    }
 }
 
 /// One translation unit, its paths relative to `OUT_DIR`, where the
@@ -63,29 +109,56 @@ pub const UNITS: usize = 2;
 /// into the lightest, and writes one `unity_<k>.cpp` per unit into
 /// `OUT_DIR/engine-unity`. The split depends only on the sources.
 pub fn plan_units(src_root: &Path, out_dir: &Path, sources: &[PathBuf], object_extension: &str) -> Vec<Unit> {
-    let mut by_size: Vec<(u64, &PathBuf)> =
-        sources.iter().map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), s)).collect();
-    by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let count = UNITS.clamp(1, sources.len());
-    let mut groups: Vec<(u64, Vec<&PathBuf>)> = vec![(0, Vec::new()); count];
-    for (size, source) in by_size {
-        let lightest = groups.iter_mut().min_by_key(|g| g.0).expect("at least one unit");
-        lightest.0 += size;
-        lightest.1.push(source);
+    let mut sizes = Vec::with_capacity(sources.len());
+    for source in sources {
+        sizes.push(match fs::metadata(source) {
+            Ok(meta) => meta.len(),
+            Err(_) => 0,
+        });
     }
-    for dir in ["engine-unity", "engine-obj"] {
+    let mut by_size = indices(sources.len());
+    sort(&mut by_size, &|a, b| sizes[a] > sizes[b] || (sizes[a] == sizes[b] && sources[a] < sources[b]));
+    let count = UNITS.min(sources.len()).max(1);
+    let mut loads: Vec<u64> = Vec::with_capacity(count);
+    let mut groups: Vec<Vec<usize>> = Vec::with_capacity(count);
+    while groups.len() < count {
+        loads.push(0);
+        groups.push(Vec::new());
+    }
+    for &source in &by_size {
+        let mut lightest = 0;
+        let mut k = 1;
+        while k < count {
+            if loads[k] < loads[lightest] {
+                lightest = k;
+            }
+            k += 1;
+        }
+        loads[lightest] += sizes[source];
+        groups[lightest].push(source);
+    }
+    let dirs: &[&str] = &["engine-unity", "engine-obj"];
+    for dir in dirs {
         let dir = out_dir.join(dir);
         let _ = fs::remove_dir_all(&dir);
-        fs::create_dir_all(&dir).unwrap_or_else(|e| fail(format_args!("cannot create {}: {e}", dir.display())));
+        if let Err(e) = fs::create_dir_all(&dir) {
+            fail(format_args!("cannot create {}: {e}", dir.display()));
+        }
     }
     let mut units = Vec::new();
-    for (k, (_, mut members)) in groups.into_iter().enumerate() {
-        members.sort();
+    for members in &mut groups {
+        let k = units.len();
+        sort(members, &|a, b| sources[a] < sources[b]);
         let mut text = String::from("// Generated by build.rs: one translation unit of the engine.\n");
-        for member in members {
+        for &member in members.iter() {
+            let member = &sources[member];
             let rel = member.strip_prefix(src_root).unwrap_or(member);
             // Relative to the include path, so nothing of the checkout's place is compiled in.
-            let _ = writeln!(text, "#include \"{}\"", rel.to_string_lossy().replace('\\', "/"));
+            text.push_str("#include \"");
+            for ch in rel.to_string_lossy().chars() {
+                text.push(if ch == '\\' { '/' } else { ch });
+            }
+            text.push_str("\"\n");
         }
         let source = format!("engine-unity/unity_{k}.cpp");
         if let Err(e) = fs::write(out_dir.join(&source), text) {
@@ -96,14 +169,35 @@ pub fn plan_units(src_root: &Path, out_dir: &Path, sources: &[PathBuf], object_e
     units
 }
 
+/// `program` with the words of `lists` as its arguments. Every command of
+/// the build script is made here, with arguments of one type: each type an
+/// argument is given as would instantiate the standard library's builders
+/// anew, in a script that compiles unoptimised in every clean build. The
+/// commands are never dropped (the script runs a handful and exits), which
+/// keeps the code that drops one, and the map of variables it holds, out of
+/// the script.
+pub fn command(program: &OsStr, lists: &[&[OsString]]) -> ManuallyDrop<Command> {
+    let mut command = ManuallyDrop::new(Command::new(program));
+    for list in lists {
+        for word in *list {
+            command.arg(word.as_os_str());
+        }
+    }
+    command
+}
+
 /// Words joined by spaces, for messages.
 fn words(out: &mut String, words: &[OsString]) {
-    for word in words {
-        if !out.is_empty() {
-            out.push(' ');
-        }
-        out.push_str(&word.to_string_lossy());
+    for w in words {
+        word(out, w);
     }
+}
+
+fn word(out: &mut String, word: &OsStr) {
+    if !out.is_empty() {
+        out.push(' ');
+    }
+    out.push_str(&word.to_string_lossy());
 }
 
 /// The compiler's command as `CXX` gave it, for messages.
@@ -111,9 +205,9 @@ fn compiler_words(plan: &Plan) -> String {
     let compiler = &plan.compiler;
     let mut out = String::new();
     if let Some(wrapper) = &compiler.wrapper {
-        words(&mut out, std::slice::from_ref(wrapper));
+        word(&mut out, wrapper);
     }
-    words(&mut out, std::slice::from_ref(&compiler.program));
+    word(&mut out, &compiler.program);
     words(&mut out, &compiler.args);
     out
 }
@@ -121,15 +215,15 @@ fn compiler_words(plan: &Plan) -> String {
 /// The first of the plan's language levels that the compiler takes, tried
 /// on an empty source.
 pub fn probe_level(plan: &Plan, out_dir: &Path) -> &'static str {
-    let [only] = plan.levels[..] else {
+    let &[only] = plan.levels else {
         let probe = out_dir.join("engine-probe.cpp");
         if let Err(e) = fs::write(&probe, "") {
             fail(format_args!("cannot write {}: {e}", probe.display()));
         }
         let mut refusals = String::new();
-        for &level in &plan.levels {
+        for &level in plan.levels {
             let args = plan.probe_args(level, probe.as_os_str());
-            match Command::new(&plan.compiler.program).args(&args).stdin(process::Stdio::null()).output() {
+            match command(&plan.compiler.program, &[&args]).stdin(process::Stdio::null()).output() {
                 Ok(out) if out.status.success() => return level,
                 Ok(out) => {
                     let _ = writeln!(refusals, "{level}: {}", String::from_utf8_lossy(&out.stderr).trim_end());
@@ -150,6 +244,9 @@ pub fn probe_level(plan: &Plan, out_dir: &Path) -> &'static str {
     only
 }
 
+/// How long the loop below sleeps between looks at the running compilers.
+const POLL: Duration = Duration::from_millis(5);
+
 /// What became of one unit's compilation: the compiler's exit status and its
 /// diagnostics, or the error of starting it.
 type Outcome = io::Result<(process::ExitStatus, Vec<u8>)>;
@@ -167,12 +264,20 @@ pub fn compile_all(plan: &Plan, level: &str, out_dir: &Path, units: &[Unit], job
         token: Option<u8>,
     }
     let compiler = &plan.compiler;
-    let (program, leading) = match &compiler.wrapper {
-        Some(wrapper) => (wrapper, Some(&compiler.program)),
-        None => (&compiler.program, None),
+    // A wrapper runs the compiler: the compiler is its first argument.
+    let mut leading = Vec::new();
+    let program = match &compiler.wrapper {
+        Some(wrapper) => {
+            leading.push(compiler.program.clone());
+            wrapper
+        }
+        None => &compiler.program,
     };
     let jobserver = Jobserver::from_env();
-    let mut outcomes: Vec<Option<Outcome>> = units.iter().map(|_| None).collect();
+    let mut outcomes: Vec<Option<Outcome>> = Vec::with_capacity(units.len());
+    for _ in units {
+        outcomes.push(None);
+    }
     let mut running: Vec<Running> = Vec::new();
     let mut own_token_free = true;
     let mut next = 0;
@@ -193,16 +298,15 @@ pub fn compile_all(plan: &Plan, level: &str, out_dir: &Path, units: &[Unit], job
             };
             let unit = &units[next];
             let log = out_dir.join(&unit.object).with_extension("log");
-            let started = fs::File::create(&log).and_then(|stderr| {
-                Command::new(program)
-                    .args(leading)
-                    .args(plan.compile_args(level, &unit.source, &unit.object))
+            let started = match fs::File::create(&log) {
+                Ok(stderr) => command(program, &[&leading, &plan.compile_args(level, &unit.source, &unit.object)])
                     .current_dir(out_dir)
                     .stdin(process::Stdio::null())
                     .stdout(process::Stdio::null())
                     .stderr(stderr)
-                    .spawn()
-            });
+                    .spawn(),
+                Err(e) => Err(e),
+            };
             match started {
                 Ok(child) => {
                     own_token_free &= token.is_some();
@@ -221,7 +325,7 @@ pub fn compile_all(plan: &Plan, level: &str, out_dir: &Path, units: &[Unit], job
         if running.is_empty() {
             break;
         }
-        thread::sleep(Duration::from_millis(5));
+        thread::sleep(POLL);
         let mut i = 0;
         while i < running.len() {
             let status = match running[i].child.try_wait() {
@@ -237,14 +341,23 @@ pub fn compile_all(plan: &Plan, level: &str, out_dir: &Path, units: &[Unit], job
                 (Some(js), Some(token)) => js.release(token),
                 _ => own_token_free = true,
             }
-            let outcome = status.and_then(|status| Ok((status, fs::read(&done.log)?)));
+            let outcome = match status {
+                Ok(status) => match fs::read(&done.log) {
+                    Ok(stderr) => Ok((status, stderr)),
+                    Err(e) => Err(e),
+                },
+                Err(e) => Err(e),
+            };
             failed |= !matches!(&outcome, Ok((status, _)) if status.success());
             outcomes[done.unit] = Some(outcome);
         }
     }
 
     let mut report = String::new();
-    for (unit, outcome) in units.iter().zip(&outcomes) {
+    let mut i = 0;
+    while i < units.len() {
+        let (unit, outcome) = (&units[i], &outcomes[i]);
+        i += 1;
         match outcome {
             None => {}
             Some(Ok((status, stderr))) if status.success() => {

@@ -9,7 +9,10 @@ use std::process;
 /// meaningless for these (Cargo compares its own environment), so they are
 /// read directly.
 pub fn cargo_var(name: &str) -> String {
-    env::var(name).unwrap_or_else(|_| fail(format_args!("Cargo did not set {name}")))
+    match env::var(name) {
+        Ok(value) => value,
+        Err(_) => fail(format_args!("Cargo did not set {name}")),
+    }
 }
 
 /// Reads user variables, telling Cargo about each one looked at.
@@ -31,16 +34,28 @@ impl Env {
     /// target form (`RUSTC_WRAPPER`, `MACOSX_DEPLOYMENT_TARGET`) is read as it is.
     pub fn lookup(&self, base: &str) -> Option<(String, OsString)> {
         if !matches!(base, "CXX" | "CXXFLAGS" | "AR" | "CXXSTDLIB") {
-            return self.var(base).map(|v| (base.to_owned(), v));
+            return match self.var(base) {
+                Some(value) => Some((base.to_owned(), value)),
+                None => None,
+            };
         }
-        let underscored = self.target.replace('-', "_");
-        let mut names = vec![format!("{base}_{}", self.target)];
+        let mut underscored = String::with_capacity(self.target.len());
+        for ch in self.target.chars() {
+            underscored.push(if ch == '-' { '_' } else { ch });
+        }
+        let mut names = Vec::with_capacity(4);
+        names.push(format!("{base}_{}", self.target));
         if underscored != self.target {
             names.push(format!("{base}_{underscored}"));
         }
         names.push(format!("{}_{base}", self.kind));
         names.push(base.to_owned());
-        names.into_iter().find_map(|name| self.var(&name).map(|v| (name, v)))
+        for name in names {
+            if let Some(value) = self.var(&name) {
+                return Some((name, value));
+            }
+        }
+        None
     }
 }
 

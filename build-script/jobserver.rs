@@ -2,10 +2,20 @@
 //! named FIFO that holds one byte per free job slot. Linux alone: elsewhere
 //! the engine runs as many compilers as Cargo's `NUM_JOBS`.
 
+use crate::plan::words;
 use std::env;
 use std::fs;
 use std::io;
 use std::path::{Path, PathBuf};
+
+/// The path of an inherited descriptor, `/proc/self/fd/<fd>`.
+fn fd_path(fd: &str) -> Option<PathBuf> {
+    // Parsed as the build script's other number is, for one instance of the parser.
+    match fd.parse::<usize>() {
+        Ok(fd) if fd <= u32::MAX as usize => Some(PathBuf::from(format!("/proc/self/fd/{fd}"))),
+        _ => None,
+    }
+}
 
 pub struct Jobserver {
     read: fs::File,
@@ -18,16 +28,21 @@ impl Jobserver {
     /// free, and the descriptor that other processes share is left as it is.
     pub fn from_env() -> Option<Jobserver> {
         let flags = env::var("CARGO_MAKEFLAGS").ok()?;
-        let auth = flags
-            .split_whitespace()
-            .rev()
-            .find_map(|w| w.strip_prefix("--jobserver-auth=").or_else(|| w.strip_prefix("--jobserver-fds=")))?;
+        // The last word that names the jobserver counts.
+        let mut auth = None;
+        for word in words(&flags) {
+            if let Some(value) = word.strip_prefix("--jobserver-auth=") {
+                auth = Some(value);
+            } else if let Some(value) = word.strip_prefix("--jobserver-fds=") {
+                auth = Some(value);
+            }
+        }
+        let auth = auth?;
         let (read, write) = match auth.strip_prefix("fifo:") {
             Some(path) => (PathBuf::from(path), PathBuf::from(path)),
             None => {
                 let (r, w) = auth.split_once(',')?;
-                let fd = |s: &str| s.parse::<u32>().ok().map(|fd| PathBuf::from(format!("/proc/self/fd/{fd}")));
-                (fd(r)?, fd(w)?)
+                (fd_path(r)?, fd_path(w)?)
             }
         };
         Self::open(&read, &write)
@@ -49,7 +64,8 @@ impl Jobserver {
         let read = fs::OpenOptions::new().read(true).custom_flags(nonblocking).open(read).ok()?;
         let write = fs::OpenOptions::new().write(true).custom_flags(nonblocking).open(write).ok()?;
         // Descriptor numbers inherited without their descriptors may name anything.
-        for file in [&read, &write] {
+        let files: &[&fs::File] = &[&read, &write];
+        for file in files {
             if !file.metadata().ok()?.file_type().is_fifo() {
                 return None;
             }

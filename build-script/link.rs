@@ -1,13 +1,13 @@
 //! Archiving the engine and linking it, with the C++ runtime the plan names,
 //! into the proc-macro.
 
+use crate::compile::command;
 use crate::env::fail;
 use crate::plan::{Link, Plan};
-use std::ffi::OsString;
+use std::ffi::{OsStr, OsString};
 use std::fs;
 use std::io;
 use std::path::{Path, PathBuf};
-use std::process::Command;
 
 /// Archives the objects (in the units' order, which is fixed) into
 /// `OUT_DIR/<library file>`.
@@ -19,9 +19,9 @@ pub fn archive(plan: &Plan, out_dir: &Path, objects: &[OsString]) {
         Err(e) => fail(format_args!("cannot remove {}: {e}", lib.display())),
     }
     let ar = &plan.archiver;
-    let mut command = Command::new(&ar.program);
-    command.args(plan.archive_args(lib.as_os_str(), objects)).current_dir(out_dir);
-    for (name, value) in &ar.env {
+    let mut command = command(&ar.program, &[&plan.archive_args(lib.as_os_str(), objects)]);
+    command.current_dir(out_dir);
+    for (name, value) in ar.env {
         command.env(name, value);
     }
     let result = command.output();
@@ -64,7 +64,7 @@ pub fn link(plan: &Plan, out_dir: &Path) {
 fn library_dir(plan: &Plan, file: &str, required: bool) -> Option<PathBuf> {
     let cxx = &plan.compiler;
     let query = format!("-print-file-name={file}");
-    let result = Command::new(&cxx.program).args(&cxx.args).args(&plan.user_flags).arg(&query).output();
+    let result = command(&cxx.program, &[&cxx.args, &plan.user_flags]).arg(OsStr::new(&query)).output();
     let answer = match result {
         Ok(out) if out.status.success() => String::from_utf8_lossy(&out.stdout).trim().to_owned(),
         Ok(out) => fail(format_args!(

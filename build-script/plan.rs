@@ -54,7 +54,7 @@ pub struct Archiver {
     /// The operation and modifiers of a Unix archiver.
     pub mode: &'static str,
     /// Variables set for the archiver's run.
-    pub env: Vec<(&'static str, &'static str)>,
+    pub env: &'static [(&'static str, &'static str)],
 }
 
 /// One step of linking the engine into the proc-macro.
@@ -73,7 +73,7 @@ pub struct Plan {
     pub compiler: Compiler,
     /// The language level flags to try, in order; the first one the compiler
     /// takes is used.
-    pub levels: Vec<&'static str>,
+    pub levels: &'static [&'static str],
     /// Our flags, before the user's.
     pub flags: Vec<OsString>,
     pub user_flags: Vec<OsString>,
@@ -121,9 +121,8 @@ impl<'a> Target<'a> {
         let arch = triple.split('-').next().unwrap_or(triple);
         // Matched by whole parts, not by substring search: the build script
         // compiles unoptimised in every clean build, and stays small.
-        let has = |part: &str| triple.split('-').any(|p| p == part);
-        let windows = has("windows");
-        let linux = has("linux");
+        let windows = has_word(triple, '-', "windows");
+        let linux = has_word(triple, '-', "linux");
         let mut env = "";
         for part in triple.split('-') {
             env = part;
@@ -144,13 +143,16 @@ impl<'a> Target<'a> {
         };
         Target {
             arch,
-            apple: has("apple"),
+            apple: has_word(triple, '-', "apple"),
             windows,
             msvc: triple.ends_with("-msvc"),
             linux,
-            bsd: has("freebsd") || has("openbsd") || has("netbsd") || has("dragonfly"),
-            openbsd: has("openbsd"),
-            netbsd: has("netbsd"),
+            bsd: has_word(triple, '-', "freebsd")
+                || has_word(triple, '-', "openbsd")
+                || has_word(triple, '-', "netbsd")
+                || has_word(triple, '-', "dragonfly"),
+            openbsd: has_word(triple, '-', "openbsd"),
+            netbsd: has_word(triple, '-', "netbsd"),
             cross_prefix,
         }
     }
@@ -167,6 +169,50 @@ impl<'a> Target<'a> {
     }
 }
 
+/// Whether `part` is one of the `separator`-separated words of `text`.
+/// (Loops rather than iterator adapters, here and below: each adapter with
+/// a closure is instantiated anew in the build script, which compiles
+/// unoptimised in every clean build.)
+fn has_word(text: &str, separator: char, part: &str) -> bool {
+    for word in text.split(separator) {
+        if word == part {
+            return true;
+        }
+    }
+    false
+}
+
+/// The words of `text` that whitespace separates, as `split_whitespace`
+/// finds them.
+pub fn words(text: &str) -> Vec<&str> {
+    let mut words = Vec::new();
+    let mut start = None;
+    for (at, ch) in text.char_indices() {
+        match (ch.is_whitespace(), start) {
+            (true, Some(from)) => {
+                words.push(&text[from..at]);
+                start = None;
+            }
+            (false, None) => start = Some(at),
+            _ => {}
+        }
+    }
+    if let Some(from) = start {
+        words.push(&text[from..]);
+    }
+    words
+}
+
+/// Whether `list` holds `name`.
+fn listed(list: &[&str], name: &str) -> bool {
+    for entry in list {
+        if **entry == *name {
+            return true;
+        }
+    }
+    false
+}
+
 /// The file name without directory and extension (`.exe`), in lower case.
 fn stem(program: &OsStr) -> String {
     Path::new(program).file_stem().unwrap_or(program).to_string_lossy().to_ascii_lowercase()
@@ -174,15 +220,24 @@ fn stem(program: &OsStr) -> String {
 
 /// Whitespace-separated words; a value that is not UTF-8 is one word.
 pub fn split(value: &OsStr) -> Vec<OsString> {
+    let mut list = Vec::new();
     match value.to_str() {
-        Some(s) => s.split_whitespace().map(OsString::from).collect(),
-        None => vec![value.to_owned()],
+        Some(s) => {
+            for word in words(s) {
+                list.push(OsString::from(word));
+            }
+        }
+        None => list.push(value.to_owned()),
     }
+    list
 }
 
 /// A variable that is set to something other than blanks.
 fn set(input: &Inputs<'_>, base: &str) -> Option<(String, OsString)> {
-    (input.var)(base).filter(|(_, value)| !value.to_string_lossy().trim().is_empty())
+    match (input.var)(base) {
+        Some((name, value)) if !value.to_string_lossy().trim().is_empty() => Some((name, value)),
+        _ => None,
+    }
 }
 
 /// A tool from its variable: a value that names a file is the program alone;
@@ -194,9 +249,9 @@ fn tool(input: &Inputs<'_>, base: &str, default: &str) -> (OsString, Vec<OsStrin
     if (input.is_file)(&value) {
         return (value, Vec::new(), origin);
     }
-    let mut words = split(&value).into_iter();
-    let program = words.next().unwrap_or_else(|| default.into());
-    (program, words.collect(), origin)
+    let mut words = split(&value);
+    let program = if words.is_empty() { default.into() } else { words.remove(0) };
+    (program, words, origin)
 }
 
 fn compiler(input: &Inputs<'_>, target: &Target<'_>) -> Result<Compiler, String> {
@@ -213,11 +268,13 @@ fn compiler(input: &Inputs<'_>, target: &Target<'_>) -> Result<Compiler, String>
             .to_owned());
     }
     let mut wrapper = None;
-    if WRAPPERS.contains(&stem(&program).as_str()) && !args.is_empty() {
-        wrapper = Some(std::mem::replace(&mut program, args.remove(0)));
+    if listed(WRAPPERS, &stem(&program)) && !args.is_empty() {
+        let compiler = args.remove(0);
+        wrapper = Some(program);
+        program = compiler;
     } else if let Some((_, rustc_wrapper)) = set(input, "RUSTC_WRAPPER") {
         // A wrapper that caches rustc's compiles caches ours the same way.
-        if ["sccache", "cachepot"].contains(&stem(&rustc_wrapper).as_str()) {
+        if listed(&["sccache", "cachepot"], &stem(&rustc_wrapper)) {
             wrapper = Some(rustc_wrapper);
         }
     }
@@ -237,7 +294,7 @@ fn archiver(input: &Inputs<'_>, target: &Target<'_>) -> Archiver {
     let style = if name == "lib" || name == "llvm-lib" { Style::Msvc } else { Style::Gnu };
     // `D` zeroes timestamps and owners. Apple's ar has no such modifier but
     // zeroes dates when told so; OpenBSD's is too old for it.
-    let env = if target.apple { vec![("ZERO_AR_DATE", "1")] } else { Vec::new() };
+    let env: &[_] = if target.apple { &[("ZERO_AR_DATE", "1")] } else { &[] };
     let mode = if target.apple || target.openbsd { "crs" } else { "crsD" };
     Archiver { program, args, origin, style, mode, env }
 }
@@ -247,6 +304,13 @@ fn archiver(input: &Inputs<'_>, target: &Target<'_>) -> Archiver {
 fn push(list: &mut Vec<OsString>, words: &[&str]) {
     for word in words {
         list.push(OsString::from(word));
+    }
+}
+
+/// Appends copies of words to a command line.
+fn extend(list: &mut Vec<OsString>, words: &[OsString]) {
+    for word in words {
+        list.push(word.clone());
     }
 }
 
@@ -311,16 +375,17 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
 
 /// How the C++ standard library `name` is linked.
 fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
-    let search = |file: String, required| Link::Search { file, required };
+    // Pushed one by one, as everywhere here: each length of `vec![...]` is
+    // an instance of the standard library's code of its own.
+    let mut links = Vec::new();
     if name == "stdc++" && target.windows {
         // MinGW's runtime DLLs are not on a Windows machine: link them in.
-        return vec![
-            search("libstdc++.a".into(), true),
-            Link::Lib("static:-bundle=stdc++".into()),
-            search("libwinpthread.a".into(), true),
-            Link::Lib("static:-bundle=winpthread".into()),
-            Link::Arg("-static-libgcc".into()),
-        ];
+        links.push(search("libstdc++.a".into(), true));
+        links.push(Link::Lib("static:-bundle=stdc++".into()));
+        links.push(search("libwinpthread.a".into(), true));
+        links.push(Link::Lib("static:-bundle=winpthread".into()));
+        links.push(Link::Arg("-static-libgcc".into()));
+        return links;
     }
     if target.linux && (name == "stdc++" || name == "c++") {
         // rustc has a C++ runtime of its own in the process: ours is linked
@@ -329,7 +394,8 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
         // an rlib. Parts of the library refer to `__cxa_pure_virtual` weakly,
         // and a weak reference does not pull the definition out of the
         // archive: it would stay undefined and bind to the process's.
-        let mut links = vec![search(format!("lib{name}.a"), true), Link::Lib(format!("static:-bundle={name}"))];
+        links.push(search(format!("lib{name}.a"), true));
+        links.push(Link::Lib(format!("static:-bundle={name}")));
         if name == "c++" {
             // libc++ keeps its ABI layer (exceptions, type infos) apart.
             links.push(search("libc++abi.a".into(), true));
@@ -340,12 +406,15 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
     }
     // Any other library is linked as the platform ships it: shared, and
     // found where the compiler finds it.
-    let mut links = Vec::new();
     if target.linux {
         links.push(search(format!("lib{name}.so"), false));
     }
     links.push(Link::Lib(format!("dylib={name}")));
     links
+}
+
+fn search(file: String, required: bool) -> Link {
+    Link::Search { file, required }
 }
 
 pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
@@ -355,25 +424,41 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
         Some((origin, value)) => (split(&value), Some(origin)),
         None => (Vec::new(), None),
     };
-    let user_stdlib = user_flags.iter().find_map(|f| f.to_str()?.strip_prefix("-stdlib=lib").map(str::to_owned));
+    let mut user_stdlib = None;
+    for flag in &user_flags {
+        if let Some(name) = flag.to_str().unwrap_or("").strip_prefix("-stdlib=lib") {
+            user_stdlib = Some(name.to_owned());
+            break;
+        }
+    }
     // CXXSTDLIB names the library to link, empty: none. Unset, it follows
     // the user's `-stdlib=`, else the platform's.
     let stdlib: Option<String> = match (input.var)("CXXSTDLIB") {
-        Some((_, value)) => Some(value.to_string_lossy().trim().to_owned()).filter(|name| !name.is_empty()),
-        None => user_stdlib.clone().or_else(|| target.default_stdlib().map(str::to_owned)),
+        Some((_, value)) => match value.to_string_lossy().trim() {
+            "" => None,
+            name => Some(name.to_owned()),
+        },
+        None => match (&user_stdlib, target.default_stdlib()) {
+            (Some(name), _) => Some(name.clone()),
+            (None, Some(name)) => Some(name.to_owned()),
+            (None, None) => None,
+        },
     };
     // Compile against the headers of the library that is linked, where the
     // compiler is told so by a flag: Apple's clang, and clang elsewhere when
     // libc++ is asked for.
-    let clang = stem(&compiler.program).split('-').any(|w| w.starts_with("clang")) || target.apple;
+    let mut clang = target.apple;
+    for word in stem(&compiler.program).split('-') {
+        clang |= word.starts_with("clang");
+    }
     let stdlib_flag = match stdlib.as_deref() {
         _ if user_stdlib.is_some() || compiler.style == Style::Msvc => None,
         Some("c++") if clang => Some("-stdlib=libc++"),
         _ => None,
     };
-    let levels = match compiler.style {
-        Style::Msvc => vec!["/std:c++latest"],
-        Style::Gnu => vec!["-std=c++23", "-std=c++2b"],
+    let levels: &[_] = match compiler.style {
+        Style::Msvc => &["/std:c++latest"],
+        Style::Gnu => &["-std=c++23", "-std=c++2b"],
     };
     let flags = flags(input, &target, compiler.style, stdlib_flag);
 
@@ -414,10 +499,11 @@ impl Plan {
     /// program: the user's words from `CXX`, the level, ours, the user's
     /// flags, the source and the object.
     pub fn compile_args(&self, level: &str, source: &OsStr, object: &OsStr) -> Vec<OsString> {
-        let mut args = self.compiler.args.clone();
+        let mut args = Vec::new();
+        extend(&mut args, &self.compiler.args);
         args.push(level.into());
-        args.extend_from_slice(&self.flags);
-        args.extend_from_slice(&self.user_flags);
+        extend(&mut args, &self.flags);
+        extend(&mut args, &self.user_flags);
         match self.compiler.style {
             Style::Gnu => {
                 args.push("-c".into());
@@ -439,9 +525,10 @@ impl Plan {
     /// The arguments that check that the compiler takes `level`, on an empty
     /// source. The wrapper is not run for it: there is nothing to cache.
     pub fn probe_args(&self, level: &str, source: &OsStr) -> Vec<OsString> {
-        let mut args = self.compiler.args.clone();
+        let mut args = Vec::new();
+        extend(&mut args, &self.compiler.args);
         args.push(level.into());
-        args.extend_from_slice(&self.user_flags);
+        extend(&mut args, &self.user_flags);
         match self.compiler.style {
             Style::Gnu => push(&mut args, &["-fsyntax-only", "-x", "c++"]),
             Style::Msvc => push(&mut args, &["/nologo", "/Zs", "/TP"]),
@@ -452,7 +539,8 @@ impl Plan {
 
     /// The archiver's arguments for the library and its members.
     pub fn archive_args(&self, library: &OsStr, objects: &[OsString]) -> Vec<OsString> {
-        let mut args = self.archiver.args.clone();
+        let mut args = Vec::new();
+        extend(&mut args, &self.archiver.args);
         match self.archiver.style {
             Style::Msvc => {
                 args.push("/nologo".into());
@@ -465,7 +553,7 @@ impl Plan {
                 args.push(library.to_owned());
             }
         }
-        args.extend_from_slice(objects);
+        extend(&mut args, objects);
         args
     }
 }

@@ -286,3 +286,12 @@ fn msvc_without_cl_says_what_to_install() {
     // A compiler named by CXX is not looked for.
     assert!(render("x86_64-pc-windows-msvc", "x86_64-pc-windows-msvc", &[("CXX", "clang-cl")], &[]).is_ok());
 }
+
+/// `CXX`, `CXXFLAGS` and Cargo's jobserver flags are split by the plan's own
+/// loop, which must find the words the standard library's splitter finds.
+#[test]
+fn words_are_split_at_any_whitespace() {
+    for text in ["", " \t ", "g++", "  ccache\tg++ \n-O2  ", "a\u{a0}b\u{3000}c\u{85}", "é -stdlib=libc++ é"] {
+        assert_eq!(plan::words(text), text.split_whitespace().collect::<Vec<_>>(), "{text:?}");
+    }
+}
