@@ -10,9 +10,10 @@
 //! mixed site's resolution.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
-use std::fmt::{self, Write as _};
+use std::fmt;
 use std::mem;
 use std::slice;
+use std::str::FromStr;
 
 const WIRE_VERSION: u8 = 2;
 
@@ -108,15 +109,15 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
 
     let tokens = match status {
         STATUS_OK => {
-            let decoded = decode_or_panic(answer.bytes(), &spans, &literals);
+            let decoded = decode(answer.bytes(), &spans, &literals);
             // Looked up at every expansion, so it can be set for one build.
             if !decoded.refused && std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
                 eprintln!("{}", decoded.tokens);
             }
             decoded.tokens
         }
-        STATUS_COMPILE_ERROR => decode_or_panic(answer.bytes(), &spans, &literals).tokens,
-        STATUS_INTERNAL_ERROR => internal_error(String::from_utf8_lossy(answer.bytes())),
+        STATUS_COMPILE_ERROR => decode(answer.bytes(), &spans, &literals).tokens,
+        STATUS_INTERNAL_ERROR => internal_error(format_args!("{}", String::from_utf8_lossy(answer.bytes()))),
         other => internal_error(format_args!("the engine answered with unknown status {other}")),
     };
     #[cfg(norvane_bridge_calls)]
@@ -124,12 +125,25 @@ pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     tokens
 }
 
-fn internal_error(message: impl fmt::Display) -> ! {
+// The crate compiles unoptimised in every clean build of a service, with a
+// codegen unit of its own for each module of the standard library whose
+// generic or inline code it uses: a few milliseconds each. So the messages
+// below are formatted where they panic, never into a `String`; errors of the
+// answer panic where they are found; and loops, matches and casts stand
+// where iterator adapters, combinators with closures and conversions would
+// each bring in another module. (They are faster in those builds too.)
+
+#[cold]
+#[inline(never)]
+fn internal_error(message: fmt::Arguments<'_>) -> ! {
     panic!("norvane-macros internal error: {message}")
 }
 
-fn decode_or_panic(bytes: &[u8], spans: &[Span], literals: &Literals) -> Decoded {
-    decode(bytes, spans, literals).unwrap_or_else(|e| internal_error(format_args!("malformed engine answer: {e}")))
+/// A fault of the engine's answer.
+#[cold]
+#[inline(never)]
+fn malformed(message: fmt::Arguments<'_>) -> ! {
+    internal_error(format_args!("malformed engine answer: {message}"))
 }
 
 /// Appends text to the wire without an intermediate `String`.
@@ -143,13 +157,16 @@ impl fmt::Write for WireWriter<'_> {
 }
 
 fn push_u32(wire: &mut Vec<u8>, value: u32) {
-    wire.extend_from_slice(&value.to_le_bytes());
+    wire.push(value as u8);
+    wire.push((value >> 8) as u8);
+    wire.push((value >> 16) as u8);
+    wire.push((value >> 24) as u8);
 }
 
 fn push_span(wire: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
     // A plain comparison: like the decoder's, this runs for every span.
     if spans.len() > u32::MAX as usize {
-        internal_error("more than 2^32 spans");
+        internal_error(format_args!("more than 2^32 spans"));
     }
     push_u32(wire, spans.len() as u32);
     spans.push(span);
@@ -161,15 +178,22 @@ fn push_display(wire: &mut Vec<u8>, value: &dyn fmt::Display) -> usize {
     let len_at = wire.len();
     push_u32(wire, 0);
     let start = wire.len();
-    write!(WireWriter(wire), "{value}").unwrap_or_else(|_| internal_error("a token failed to print"));
+    if fmt::write(&mut WireWriter(wire), format_args!("{value}")).is_err() {
+        internal_error(format_args!("a token failed to print"));
+    }
     patch_len(wire, len_at);
     start
 }
 
 fn patch_len(wire: &mut [u8], len_at: usize) {
     let len = wire.len() - len_at - 4;
-    let len = u32::try_from(len).unwrap_or_else(|_| internal_error("a token longer than 4 GiB"));
-    wire[len_at..len_at + 4].copy_from_slice(&len.to_le_bytes());
+    if len > u32::MAX as usize {
+        internal_error(format_args!("a token longer than 4 GiB"));
+    }
+    wire[len_at] = len as u8;
+    wire[len_at + 1] = (len >> 8) as u8;
+    wire[len_at + 2] = (len >> 16) as u8;
+    wire[len_at + 3] = (len >> 24) as u8;
 }
 
 /// The literals of the input: their span ids, where their text stands on the
@@ -190,13 +214,33 @@ impl Literals<'_> {
     /// The input literal of span `id` if its text is `text`.
     fn find(&self, id: u32, text: &str) -> Option<Literal> {
         let list = &self.input.0;
-        let at = list.binary_search_by_key(&id, |entry| entry.0).ok()?;
-        let (_, start, end, literal) = &list[at];
-        if &self.wire[*start..*end] != text.as_bytes() {
-            return None;
+        // A binary search for `id`.
+        let (mut low, mut high) = (0, list.len());
+        while low < high {
+            let mid = low + (high - low) / 2;
+            let (entry, start, end, literal) = &list[mid];
+            if *entry < id {
+                low = mid + 1;
+            } else if *entry > id {
+                high = mid;
+            } else {
+                // Compared byte for byte: the texts are short.
+                let (wire, text) = (&self.wire[*start..*end], text.as_bytes());
+                if wire.len() != text.len() {
+                    return None;
+                }
+                let mut i = 0;
+                while i < text.len() {
+                    if wire[i] != text[i] {
+                        return None;
+                    }
+                    i += 1;
+                }
+                called!(LiteralMake);
+                return Some(literal.clone());
+            }
         }
-        called!(LiteralMake);
-        Some(literal.clone())
+        None
     }
 }
 
@@ -214,18 +258,22 @@ fn made_literal(text: &str) -> Option<Literal> {
             }
             i += 1;
         }
+        // Sliced as bytes, which are ASCII.
+        let Ok(value) = std::str::from_utf8(&b[1..n - 1]) else { return None };
         called!(LiteralMake);
-        return Some(Literal::string(&text[1..n - 1]));
+        return Some(Literal::string(value));
     }
     if n == 0 || n > 19 || (b[0] == b'0' && n > 1) {
         return None;
     }
     let mut value: u64 = 0;
-    for &digit in b {
-        if !digit.is_ascii_digit() {
+    let mut i = 0;
+    while i < n {
+        if !matches!(b[i], b'0'..=b'9') {
             return None;
         }
-        value = value * 10 + u64::from(digit - b'0');
+        value = value * 10 + (b[i] - b'0') as u64;
+        i += 1;
     }
     called!(LiteralMake);
     Some(Literal::u64_unsuffixed(value))
@@ -234,9 +282,11 @@ fn made_literal(text: &str) -> Option<Literal> {
 fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, literals: &mut InputLiterals) {
     // One iterator per open group; no recursion, however deep the nesting.
     called!(Iter);
-    let mut stack = vec![input.into_iter()];
-    while let Some(trees) = stack.last_mut() {
-        let Some(tree) = trees.next() else {
+    let mut stack = Vec::with_capacity(16);
+    stack.push(input.into_iter());
+    while !stack.is_empty() {
+        let top = stack.len() - 1;
+        let Some(tree) = stack[top].next() else {
             stack.pop();
             if !stack.is_empty() {
                 wire.push(TAG_GROUP_END);
@@ -254,7 +304,13 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, literal
                 push_span(wire, spans, ident.span());
                 let start = push_display(wire, &ident);
                 if wire.len() - start >= 2 && wire[start] == b'r' && wire[start + 1] == b'#' {
-                    wire.drain(start..start + 2);
+                    // The name without its `r#`.
+                    let mut i = start;
+                    while i + 2 < wire.len() {
+                        wire[i] = wire[i + 2];
+                        i += 1;
+                    }
+                    wire.truncate(wire.len() - 2);
                     wire[raw_at] = 1;
                     patch_len(wire, start - 4);
                 }
@@ -262,7 +318,7 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, literal
             TokenTree::Punct(punct) => {
                 called!(Read, 3);
                 let ch = punct.as_char();
-                if !ch.is_ascii() {
+                if ch as u32 >= 0x80 {
                     internal_error(format_args!("non-ASCII punctuation {punct}"));
                 }
                 let ch = ch as u8;
@@ -314,52 +370,55 @@ struct Reader<'a> {
 // directly and compare them with patterns rather than through slices,
 // iterators and `Option` combinators.
 impl<'a> Reader<'a> {
-    fn truncated(&self, what: &str) -> String {
-        format!("truncated {what} at byte {}", self.pos)
+    fn truncated(&self, what: &str) -> ! {
+        malformed(format_args!("truncated {what} at byte {}", self.pos))
     }
 
-    fn u8(&mut self, what: &str) -> Result<u8, String> {
+    fn u8(&mut self, what: &str) -> u8 {
         if self.pos == self.bytes.len() {
-            return Err(self.truncated(what));
+            self.truncated(what);
         }
         self.pos += 1;
-        Ok(self.bytes[self.pos - 1])
+        self.bytes[self.pos - 1]
     }
 
     /// Takes the `n` bytes of a record's fixed part at once, so that its
     /// fields are read without a check each, and returns where they start.
-    fn fixed(&mut self, n: usize, what: &str) -> Result<usize, String> {
+    fn fixed(&mut self, n: usize, what: &str) -> usize {
         let at = self.pos;
         if self.bytes.len() - at < n {
-            return Err(self.truncated(what));
+            self.truncated(what);
         }
         self.pos = at + n;
-        Ok(at)
+        at
     }
 
     /// The `len` bytes of a text whose length the fixed part gave.
-    fn text(&mut self, len: u32, what: &str) -> Result<&'a str, String> {
+    fn text(&mut self, len: u32, what: &str) -> &'a str {
         let (at, len) = (self.pos, len as usize);
         if self.bytes.len() - at < len {
-            return Err(self.truncated(what));
+            self.truncated(what);
         }
         self.pos = at + len;
-        std::str::from_utf8(&self.bytes[at..at + len]).map_err(|_| format!("{what} at byte {at} is not UTF-8"))
+        match std::str::from_utf8(&self.bytes[at..at + len]) {
+            Ok(text) => text,
+            Err(_) => malformed(format_args!("{what} at byte {at} is not UTF-8")),
+        }
     }
 
     /// The four bytes at `at`, taken already, as a little-endian number.
     fn u32_at(&self, at: usize) -> u32 {
         let b = self.bytes;
-        u32::from(b[at]) | u32::from(b[at + 1]) << 8 | u32::from(b[at + 2]) << 16 | u32::from(b[at + 3]) << 24
+        b[at] as u32 | (b[at + 1] as u32) << 8 | (b[at + 2] as u32) << 16 | (b[at + 3] as u32) << 24
     }
 
     /// The span whose id is at `at`, taken already, and the id.
-    fn span_at(&self, at: usize, spans: &[Span]) -> Result<(Span, u32), String> {
+    fn span_at(&self, at: usize, spans: &[Span]) -> (Span, u32) {
         let id = self.u32_at(at);
         if id as usize >= spans.len() {
-            return Err(format!("span id {id} at byte {at} is outside the table of {}", spans.len()));
+            malformed(format_args!("span id {id} at byte {at} is outside the table of {}", spans.len()));
         }
-        Ok((spans[id as usize], id))
+        (spans[id as usize], id)
     }
 }
 
@@ -395,9 +454,9 @@ fn is_punct_char(ch: u8) -> bool {
 /// The shapes `Ident::new` rejects for sure; the compiler checks the rest.
 /// Whether the name holds a character beyond ASCII, for the compiler to judge.
 /// The names that cannot be raw are the header's `NVM_NEVER_RAW`.
-fn check_ident(name: &str, raw: bool) -> Result<bool, String> {
+fn check_ident(name: &str, raw: bool) -> Result<bool, &'static str> {
     let b = name.as_bytes();
-    let mut ok = !b.is_empty() && !matches!(b[0], b'0'..=b'9');
+    let mut ok = !matches!(b, [] | [b'0'..=b'9', ..]);
     let mut non_ascii = false;
     let mut i = 0;
     while ok && i < b.len() {
@@ -406,10 +465,10 @@ fn check_ident(name: &str, raw: bool) -> Result<bool, String> {
         i += 1;
     }
     if !ok {
-        return Err(format!("{name:?} is not an identifier"));
+        return Err("is not an identifier");
     }
-    if raw && matches!(name, "_" | "crate" | "self" | "super" | "Self") {
-        return Err(format!("{name:?} cannot be a raw identifier"));
+    if raw && matches!(b, b"_" | b"crate" | b"self" | b"super" | b"Self") {
+        return Err("cannot be a raw identifier");
     }
     Ok(non_ascii)
 }
@@ -429,10 +488,15 @@ impl Resolver {
         if resolution == RESOLUTION_OWN {
             return span;
         }
-        let site = *self.site.get_or_insert_with(|| {
-            called!(Resolve);
-            Span::mixed_site()
-        });
+        let site = match self.site {
+            Some(site) => site,
+            None => {
+                called!(Resolve);
+                let site = Span::mixed_site();
+                self.site = Some(site);
+                site
+            }
+        };
         if id == 0 {
             return site;
         }
@@ -469,24 +533,96 @@ fn new_ident(name: &str, raw: bool, span: Span) -> Ident {
 /// takes its text from the table rather than from a copy of its own.
 const DIAGNOSTICS: &str = include_str!("../engine/src/syntax/diagnostics.def");
 
-/// The text of the table's message `name`, its `%hole%`s unfilled.
-fn diagnostic(name: &str) -> &'static str {
-    DIAGNOSTICS
-        .lines()
-        .find_map(|line| {
-            line.strip_prefix("NVM_DIAGNOSTIC(")?.strip_prefix(name)?.strip_prefix(", \"")?.strip_suffix("\")")
-        })
-        .unwrap_or_else(|| internal_error(format_args!("no message {name} in the engine's table")))
+/// The text of the table's message `name`, its `%hole%`s unfilled: the text
+/// between `NVM_DIAGNOSTIC(<name>, "` and `")` on a line of its own. Looked up
+/// as the crate compiles, so that a message missing from the table fails the
+/// build, and no code to search it is compiled in.
+const fn diagnostic(name: &str) -> &'static str {
+    let table = DIAGNOSTICS.as_bytes();
+    let mut line = 0;
+    while line < table.len() {
+        let mut end = line;
+        while end < table.len() && table[end] != b'\n' {
+            end += 1;
+        }
+        let next = end + 1;
+        if end > line && table[end - 1] == b'\r' {
+            end -= 1;
+        }
+        let mut at = line;
+        if eat(table, &mut at, end, b"NVM_DIAGNOSTIC(")
+            && eat(table, &mut at, end, name.as_bytes())
+            && eat(table, &mut at, end, b", \"")
+            && end - at >= 2
+            && table[end - 2] == b'"'
+            && table[end - 1] == b')'
+        {
+            return text(table, at, end - 2);
+        }
+        line = next;
+    }
+    panic!("a message the bridge writes is not in the engine's table")
 }
+
+/// Whether `bytes[*at..end]` starts with `prefix`, which is then skipped.
+const fn eat(bytes: &[u8], at: &mut usize, end: usize, prefix: &[u8]) -> bool {
+    if end - *at < prefix.len() {
+        return false;
+    }
+    let mut i = 0;
+    while i < prefix.len() {
+        if bytes[*at + i] != prefix[i] {
+            return false;
+        }
+        i += 1;
+    }
+    *at += prefix.len();
+    true
+}
+
+/// `bytes[from..to]` as text.
+const fn text(bytes: &'static [u8], from: usize, to: usize) -> &'static str {
+    let (_, rest) = bytes.split_at(from);
+    let (text, _) = rest.split_at(to - from);
+    match std::str::from_utf8(text) {
+        Ok(text) => text,
+        Err(_) => panic!("the engine's table of messages is not UTF-8"),
+    }
+}
+
+/// `message` split at its one `hole`: the text before it and after it.
+const fn around(message: &'static str, hole: &str) -> (&'static str, &'static str) {
+    let bytes = message.as_bytes();
+    let mut at = 0;
+    while at < bytes.len() {
+        let mut end = at;
+        if eat(bytes, &mut end, bytes.len(), hole.as_bytes()) {
+            return (text(bytes, 0, at), text(bytes, end, bytes.len()));
+        }
+        at += 1;
+    }
+    panic!("a message of the engine's table lacks its hole")
+}
+
+/// The message for a capture name that is not an identifier, around its
+/// `%capture%`.
+const INVALID_CAPTURE_NAME: (&str, &str) = around(diagnostic("InvalidCaptureName"), "%capture%");
 
 /// The answer when the compiler refuses an identifier of it. The engine
 /// writes no identifier whose name no input token holds but a capture of a
 /// typed path, which it checks as far as ASCII tells; this is its message for
 /// a capture name that is not an identifier, at the capture's span (the path
 /// literal), rendered as the engine renders errors.
+#[allow(clippy::vec_init_then_push)]
 fn refused_capture(name: &str, raw: bool, span: Span) -> TokenStream {
-    let capture = format!("{}{name}", if raw { "r#" } else { "" });
-    let message = diagnostic("InvalidCaptureName").replace("%capture%", &capture);
+    let (before, after) = INVALID_CAPTURE_NAME;
+    let mut message = String::new();
+    message.push_str(before);
+    if raw {
+        message.push_str("r#");
+    }
+    message.push_str(name);
+    message.push_str(after);
     let punct = |ch, spacing| {
         let mut p = Punct::new(ch, spacing);
         p.set_span(span);
@@ -496,18 +632,17 @@ fn refused_capture(name: &str, raw: bool, span: Span) -> TokenStream {
     literal.set_span(span);
     let mut body = Group::new(Delimiter::Brace, TokenTree::Literal(literal).into());
     body.set_span(span);
-    [
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        Ident::new("core", span).into(),
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        Ident::new("compile_error", span).into(),
-        punct('!', Spacing::Alone),
-        body.into(),
-    ]
-    .into_iter()
-    .collect()
+    // Pushed, not `vec![...]` nor an array: either is code of its own.
+    let mut trees = Vec::with_capacity(8);
+    trees.push(punct(':', Spacing::Joint));
+    trees.push(punct(':', Spacing::Alone));
+    trees.push(Ident::new("core", span).into());
+    trees.push(punct(':', Spacing::Joint));
+    trees.push(punct(':', Spacing::Alone));
+    trees.push(Ident::new("compile_error", span).into());
+    trees.push(punct('!', Spacing::Alone));
+    trees.push(body.into());
+    trees.into_iter().collect()
 }
 
 /// A decoded answer. `refused`: an identifier of it is not one, and `tokens`
@@ -517,12 +652,12 @@ struct Decoded {
     refused: bool,
 }
 
-fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<Decoded, String> {
+fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Decoded {
     let mut r = Reader { bytes, pos: 0 };
     let mut resolver = Resolver::default();
-    let version = r.u8("version")?;
+    let version = r.u8("version");
     if version != WIRE_VERSION {
-        return Err(format!("wire version {version}, expected {WIRE_VERSION}"));
+        malformed(format_args!("wire version {version}, expected {WIRE_VERSION}"));
     }
     // The trees of the innermost open group, and for each enclosing group its
     // delimiter, span and the trees before it.
@@ -534,25 +669,28 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<Decoded, 
         // The tree's kind, and in the high half where its names resolve.
         let (tag, resolution) = (bytes[at] & 0x0f, bytes[at] >> 4);
         if resolution > RESOLUTION_MIXED_SITE || (resolution != RESOLUTION_OWN && tag == TAG_GROUP_END) {
-            return Err(format!("resolution {resolution} of the tree at byte {at}"));
+            malformed(format_args!("resolution {resolution} of the tree at byte {at}"));
         }
         match tag {
             TAG_IDENT => {
                 // Raw flag, span, length.
-                let f = r.fixed(9, "identifier")?;
+                let f = r.fixed(9, "identifier");
                 let raw = match bytes[f] {
                     0 => false,
                     1 => true,
-                    other => return Err(format!("raw flag {other} of the identifier at byte {at}")),
+                    other => malformed(format_args!("raw flag {other} of the identifier at byte {at}")),
                 };
-                let span = resolver.span(r.span_at(f + 1, spans)?, resolution);
-                let name = r.text(r.u32_at(f + 5), "identifier")?;
-                let non_ascii = check_ident(name, raw).map_err(|e| format!("{e} (byte {at})"))?;
+                let span = resolver.span(r.span_at(f + 1, spans), resolution);
+                let name = r.text(r.u32_at(f + 5), "identifier");
+                let non_ascii = match check_ident(name, raw) {
+                    Ok(non_ascii) => non_ascii,
+                    Err(problem) => malformed(format_args!("{name:?} {problem} (byte {at})")),
+                };
                 let ident = match non_ascii {
                     false => new_ident(name, raw, span),
                     true => match compiler_ident(name, raw, span) {
                         Some(ident) => ident,
-                        None => return Ok(Decoded { tokens: refused_capture(name, raw, span), refused: true }),
+                        None => return Decoded { tokens: refused_capture(name, raw, span), refused: true },
                     },
                 };
                 called!(Ident);
@@ -561,18 +699,18 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<Decoded, 
             }
             TAG_PUNCT => {
                 // Character, spacing, span.
-                let f = r.fixed(6, "punctuation")?;
+                let f = r.fixed(6, "punctuation");
                 let ch = bytes[f];
                 if !is_punct_char(ch) {
-                    return Err(format!("punctuation byte {ch:#04x} at byte {at}"));
+                    malformed(format_args!("punctuation byte {ch:#04x} at byte {at}"));
                 }
                 let spacing = match bytes[f + 1] {
                     0 => Spacing::Alone,
                     1 => Spacing::Joint,
-                    other => return Err(format!("spacing {other} of the punctuation at byte {at}")),
+                    other => malformed(format_args!("spacing {other} of the punctuation at byte {at}")),
                 };
-                let mut punct = Punct::new(char::from(ch), spacing);
-                punct.set_span(resolver.span(r.span_at(f + 2, spans)?, resolution));
+                let mut punct = Punct::new(ch as char, spacing);
+                punct.set_span(resolver.span(r.span_at(f + 2, spans), resolution));
                 called!(Punct);
                 called!(SetSpan);
                 called!(TokenOut);
@@ -580,19 +718,22 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<Decoded, 
             }
             TAG_LITERAL => {
                 // Span, length.
-                let f = r.fixed(8, "literal")?;
-                let located = r.span_at(f, spans)?;
+                let f = r.fixed(8, "literal");
+                let located = r.span_at(f, spans);
                 let (span, id) = (resolver.span(located, resolution), located.1);
-                let text = r.text(r.u32_at(f + 4), "literal")?;
+                let text = r.text(r.u32_at(f + 4), "literal");
                 let mut literal = match literals.find(id, text) {
                     Some(literal) => literal,
-                    None => made_literal(text).map_or_else(
-                        || {
+                    None => match made_literal(text) {
+                        Some(literal) => literal,
+                        None => {
                             called!(LiteralParse);
-                            text.parse().map_err(|_| format!("the literal {text:?} at byte {at} does not parse"))
-                        },
-                        Ok,
-                    )?,
+                            match Literal::from_str(text) {
+                                Ok(literal) => literal,
+                                Err(_) => malformed(format_args!("the literal {text:?} at byte {at} does not parse")),
+                            }
+                        }
+                    },
                 };
                 literal.set_span(span);
                 called!(SetSpan);
@@ -601,23 +742,24 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<Decoded, 
             }
             TAG_GROUP => {
                 // Delimiter, three spans.
-                let f = r.fixed(13, "group")?;
+                let f = r.fixed(13, "group");
                 let delimiter = match bytes[f] {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
-                    other => return Err(format!("delimiter {other} of the group at byte {at}")),
+                    other => malformed(format_args!("delimiter {other} of the group at byte {at}")),
                 };
                 // The delimiters' spans are checked; a group takes its whole span.
-                r.span_at(f + 1, spans)?;
-                r.span_at(f + 5, spans)?;
-                let whole = resolver.span(r.span_at(f + 9, spans)?, resolution);
+                r.span_at(f + 1, spans);
+                r.span_at(f + 5, spans);
+                let whole = resolver.span(r.span_at(f + 9, spans), resolution);
                 open.push((delimiter, whole, mem::take(&mut trees)));
             }
             TAG_GROUP_END => {
-                let (delimiter, span, outer) =
-                    open.pop().ok_or_else(|| format!("group end outside any group at byte {at}"))?;
+                let Some((delimiter, span, outer)) = open.pop() else {
+                    malformed(format_args!("group end outside any group at byte {at}"))
+                };
                 let inner = mem::replace(&mut trees, outer);
                 let mut group = Group::new(delimiter, inner.into_iter().collect());
                 group.set_span(span);
@@ -627,14 +769,14 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Result<Decoded, 
                 called!(TokenOut);
                 trees.push(group.into());
             }
-            tag => return Err(format!("unknown tag {tag:#04x} at byte {at}")),
+            tag => malformed(format_args!("unknown tag {tag:#04x} at byte {at}")),
         }
     }
     if !open.is_empty() {
-        return Err(format!("{} group(s) left open at the end", open.len()));
+        malformed(format_args!("{} group(s) left open at the end", open.len()));
     }
     called!(Collect);
-    Ok(Decoded { tokens: trees.into_iter().collect(), refused: false })
+    Decoded { tokens: trees.into_iter().collect(), refused: false }
 }
 
 #[cfg(test)]
