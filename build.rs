@@ -32,6 +32,13 @@
 //!
 //! The decisions are in `plan`, from the target and these variables alone;
 //! `compile` and `link` run them.
+//!
+//! Cargo compiles this script unoptimised in every clean build, before any
+//! C++ compiles, with a codegen unit for each module of the standard library
+//! whose generic or inline code it uses: a few milliseconds of CPU each. So
+//! it is written plainly: loops and matches rather than iterator adapters and
+//! closures handed to combinators, insertion sorts, fixed lists as slices,
+//! and every command made by one builder (`compile::command`).
 
 #[path = "build-script/compile.rs"]
 mod compile;
