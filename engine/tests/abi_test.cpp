@@ -28,7 +28,7 @@ Answer call(nvm_derive derive, const norvane::tools::LexedSource& src) {
   Answer a{status, {}};
   if (status != NVM_STATUS_INTERNAL_ERROR) {
     auto tokens = norvane::bridge::decode(out.data, out.len);
-    EXPECT_TRUE(tokens) << tokens.error();
+    EXPECT_TRUE(tokens) << tokens.error().message;
     if (tokens) {
       for (const auto& e : norvane::tools::rendered_errors(norvane::syntax::range_of(*tokens)))
         a.diags.push_back(norvane::testing::located(src, e));

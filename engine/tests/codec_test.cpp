@@ -43,7 +43,7 @@ Bytes sample() {
 TEST(Codec, DecodesEveryTreeKindWithItsSpans) {
   const Bytes b = sample();
   auto s = decode(b);
-  ASSERT_TRUE(s) << s.error();
+  ASSERT_TRUE(s) << s.error().message;
   ASSERT_EQ(s->size(), 5U);
   const TokenStream& t = *s;
   EXPECT_EQ(t[0].kind, TokenKind::Ident);
@@ -71,7 +71,7 @@ TEST(Codec, EncodesGroupsWithTheirWholeSpanAndRoundTrips) {
   norvane::syntax::quote<"a::b(c, 'x', \"y\")">(s, 5);
   const Bytes once = encode(s);
   auto back = decode(once);
-  ASSERT_TRUE(back) << back.error();
+  ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(encode(*back), once);
   ASSERT_EQ(back->size(), s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -98,7 +98,7 @@ TEST(Codec, CarriesEachTreesResolutionInItsTag) {
   for (const std::size_t at : {1, 12, 26, 37, 38}) tags.push_back(b[at]);
   EXPECT_EQ(tags, (std::vector<int>{0x10, 0x13, 0x10, 0x04, 0x00}));
   auto back = decode(b);
-  ASSERT_TRUE(back) << back.error();
+  ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ((*back)[3].resolution, norvane::syntax::Resolution::MixedSite);  // the group's close
   EXPECT_EQ((*back)[4].resolution, norvane::syntax::Resolution::Own);
 }
@@ -140,7 +140,7 @@ TEST(Codec, DecodesAnyDepth) {
   for (int i = 0; i < n; ++i) b.insert(b.end(), {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   for (int i = 0; i < n; ++i) b.push_back(4);
   auto s = decode(b);
-  ASSERT_TRUE(s) << s.error();
+  ASSERT_TRUE(s) << s.error().message;
   EXPECT_EQ((*s)[0].link, static_cast<std::uint32_t>(2 * n - 1));
 }
 

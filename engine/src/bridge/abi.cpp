@@ -56,7 +56,8 @@ extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::
     if (input == nullptr && input_len != 0)
       return internal_error(out, message<Diag::NullInput>().text());
     auto tokens = norvane::bridge::decode(input, input_len);
-    if (!tokens) return internal_error(out, message<Diag::MalformedInput>(tokens.error()).text());
+    if (!tokens)
+      return internal_error(out, message<Diag::MalformedInput>(tokens.error().message).text());
     const norvane::Expansion expansion = norvane::run_derive(static_cast<norvane::Derive>(derive),
                                                              norvane::syntax::range_of(*tokens));
     const std::size_t size = norvane::bridge::encoded_size(expansion.tokens);

@@ -73,6 +73,11 @@ std::string at(const Reader& r, const char* what) {
   return std::string(what) + " at byte " + std::to_string(r.pos());
 }
 
+// The failure of decode: the description of what is wrong, at the call site.
+syntax::Failure malformed(std::string description) {
+  return syntax::fail({.message = std::move(description)});
+}
+
 bool valid_ident(const Token& t) {
   if (t.len == 0) return false;
   for (std::uint32_t i = 0; i < t.len; ++i) {
@@ -111,12 +116,12 @@ std::uint8_t* put_str(std::uint8_t* p, const Token& t) {
 
 }  // namespace
 
-std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::size_t size) {
+syntax::Result<TokenStream> decode(const std::uint8_t* bytes, std::size_t size) {
   Reader r(bytes, size);
   std::uint8_t version = 0;
-  if (!r.u8(version)) return std::unexpected(std::string("empty token buffer"));
+  if (!r.u8(version)) return malformed(std::string("empty token buffer"));
   if (version != NVM_WIRE_VERSION) {
-    return std::unexpected("unsupported wire version " + std::to_string(version));
+    return malformed("unsupported wire version " + std::to_string(version));
   }
   TokenStream out;
   out.reserve(size / 8);
@@ -130,7 +135,7 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
     const auto tag = static_cast<std::uint8_t>(byte & 0x0fU);
     const auto resolution = static_cast<std::uint8_t>(byte >> 4U);
     if (resolution > NVM_RESOLUTION_MIXED_SITE || (resolution != 0 && tag == kGroupEnd)) {
-      return std::unexpected(at(r, "unknown resolution"));
+      return malformed(at(r, "unknown resolution"));
     }
     t.resolution = static_cast<syntax::Resolution>(resolution);
     switch (tag) {
@@ -138,9 +143,8 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
         std::uint8_t raw = 0;
         t.kind = TokenKind::Ident;
         if (!r.u8(raw) || !r.u32(t.span) || !r.str(t.text, t.len))
-          return std::unexpected(at(r, "truncated identifier"));
-        if (raw > 1 || !valid_ident(t) || !utf8(t))
-          return std::unexpected(at(r, "malformed identifier"));
+          return malformed(at(r, "truncated identifier"));
+        if (raw > 1 || !valid_ident(t) || !utf8(t)) return malformed(at(r, "malformed identifier"));
         t.raw = raw == 1;
         break;
       }
@@ -149,9 +153,9 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
         std::uint8_t spacing = 0;
         t.kind = TokenKind::Punct;
         if (!r.u8(ch) || !r.u8(spacing) || !r.u32(t.span))
-          return std::unexpected(at(r, "truncated punct"));
+          return malformed(at(r, "truncated punct"));
         if (!syntax::is_punct_char(static_cast<char>(ch)) || spacing > 1)
-          return std::unexpected(at(r, "malformed punct"));
+          return malformed(at(r, "malformed punct"));
         t.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
         // Point at the wire's own copy of the character.
         t.text = chars(bytes + r.pos() - 6);
@@ -160,19 +164,18 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
       }
       case kLiteral:
         t.kind = TokenKind::Literal;
-        if (!r.u32(t.span) || !r.str(t.text, t.len))
-          return std::unexpected(at(r, "truncated literal"));
-        if (t.len == 0) return std::unexpected(at(r, "empty literal"));
-        if (!utf8(t)) return std::unexpected(at(r, "literal text is not UTF-8"));
+        if (!r.u32(t.span) || !r.str(t.text, t.len)) return malformed(at(r, "truncated literal"));
+        if (t.len == 0) return malformed(at(r, "empty literal"));
+        if (!utf8(t)) return malformed(at(r, "literal text is not UTF-8"));
         break;
       case kGroup: {
         std::uint8_t delim = 0;
         std::uint32_t close_span = 0;
         t.kind = TokenKind::Open;
         if (!r.u8(delim) || !r.u32(t.span) || !r.u32(close_span) || !r.u32(t.group_span)) {
-          return std::unexpected(at(r, "truncated group"));
+          return malformed(at(r, "truncated group"));
         }
-        if (delim > 3) return std::unexpected(at(r, "malformed delimiter"));
+        if (delim > 3) return malformed(at(r, "malformed delimiter"));
         t.delim = static_cast<Delimiter>(delim);
         // The Close token is filled in at the group's end; keep its span in `link` meanwhile.
         t.link = close_span;
@@ -180,7 +183,7 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
         break;
       }
       case kGroupEnd: {
-        if (open.empty()) return std::unexpected(at(r, "unbalanced group end"));
+        if (open.empty()) return malformed(at(r, "unbalanced group end"));
         const std::size_t o = open.back();
         open.pop_back();
         Token& opening = out[o];
@@ -194,11 +197,11 @@ std::expected<TokenStream, std::string> decode(const std::uint8_t* bytes, std::s
         break;
       }
       default:
-        return std::unexpected(at(r, "unknown tag"));
+        return malformed(at(r, "unknown tag"));
     }
     out.push_back(t);
   }
-  if (!open.empty()) return std::unexpected(std::string("unclosed group at end of token buffer"));
+  if (!open.empty()) return malformed(std::string("unclosed group at end of token buffer"));
   return out;
 }
 

@@ -4,17 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
-#include <string>
 
+#include "syntax/error.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::bridge {
 
 // Decodes the `size` bytes at `bytes`, a whole buffer. Tokens point into it,
-// so it must outlive them. Any malformation is an error with a description;
-// nothing is ever read out of bounds.
-std::expected<syntax::TokenStream, std::string> decode(const std::uint8_t* bytes, std::size_t size);
+// so it must outlive them. Any malformation is an error at the call site with
+// a description; nothing is ever read out of bounds.
+syntax::Result<syntax::TokenStream> decode(const std::uint8_t* bytes, std::size_t size);
 
 // The number of bytes one token's record takes on the wire (a group's
 // opening record holds its three spans at offsets 2, 6 and 10), and the

@@ -343,9 +343,11 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
 namespace {
 
 Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, Trait trait) {
-  Result<std::optional<syntax::GenericParam>> generic =
-      parse_single_generic_type_on_struct(item.generics, item.fields, trait);
-  if (!generic) return syntax::fail(std::move(generic.error()));
+  std::optional<syntax::GenericParam> generic;
+  if (auto r = parse_single_generic_type_on_struct(item.generics, item.fields, trait, generic);
+      !r) {
+    return syntax::fail(std::move(r.error()));
+  }
   if (!input.container) return syntax::fail(input.container.error());
   const ContainerAttrs& attrs = *input.container;
   const State state = struct_state(attrs, item.ident, item.fields, input.fields);
@@ -353,13 +355,13 @@ Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, 
 
   Result<TokenStream> out = fail(Error{});
   if (!attrs.via) {
-    if (auto r = error_on_generic_ident(*generic, trait); !r) {
+    if (auto r = error_on_generic_ident(generic, trait); !r) {
       return syntax::fail(std::move(r.error()));
     }
     out = impl_struct_by_extracting_each_field(item.ident, input.fields, rejection, state, trait);
   } else {
     out = impl_struct_by_extracting_all_at_once(item.ident, input.fields, attrs.via->value,
-                                                rejection, *generic, state, trait);
+                                                rejection, generic, state, trait);
   }
   if (out && state.kind() == State::Kind::Ambiguous) {
     syntax::render_error(*out, Error::at(kCallSite, message<Diag::AmbiguousState>()));

@@ -70,10 +70,12 @@ State struct_state(const ContainerAttrs& attrs, const syntax::Ident& name,
                    const syntax::Fields& fields, const std::vector<FieldInput>& records);
 State enum_state(const ContainerAttrs& attrs, const syntax::Ident& name);
 
-// The struct's one type parameter, with its bounds, when it is a one-field
-// wrapper `W<T>(T)`; every other generic shape is refused.
-syntax::Result<std::optional<syntax::GenericParam>> parse_single_generic_type_on_struct(
-    const syntax::Generics& generics, const syntax::Fields& fields, Trait trait);
+// Sets `out` to the struct's one type parameter, with its bounds, when it is
+// a one-field wrapper `W<T>(T)`, and leaves it empty for a struct with no
+// generics (or no fields); every other generic shape is refused.
+syntax::Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generics,
+                                                         const syntax::Fields& fields, Trait trait,
+                                                         std::optional<syntax::GenericParam>& out);
 // Refuses a wrapper's type parameter where no container `via` is given.
 syntax::Result<void> error_on_generic_ident(const std::optional<syntax::GenericParam>& param,
                                             Trait trait);

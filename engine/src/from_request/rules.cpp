@@ -157,14 +157,15 @@ State enum_state(const ContainerAttrs& attrs, const Ident& name) {
 
 // ---- Generics ----
 
-Result<std::optional<syntax::GenericParam>> parse_single_generic_type_on_struct(
-    const syntax::Generics& generics, const syntax::Fields& fields, Trait trait) {
+Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generics,
+                                                 const syntax::Fields& fields, Trait trait,
+                                                 std::optional<syntax::GenericParam>& out) {
   const std::string_view derive = display(trait);
   if (generics.where_clause) {
     return syntax::fail(
         Error::over(generics.where_clause->range(), message<Diag::WhereClause>(derive)));
   }
-  if (generics.params.empty()) return std::nullopt;
+  if (generics.params.empty()) return {};
   if (generics.params.size() > 1) {
     return syntax::fail(
         Error::over(generics.params_range(), message<Diag::TooManyGenerics>(derive)));
@@ -183,7 +184,7 @@ Result<std::optional<syntax::GenericParam>> parse_single_generic_type_on_struct(
       return syntax::fail(
           Error::over(fields.group_range(), message<Diag::GenericNamedFields>(derive)));
     case syntax::Fields::Kind::Unit:
-      return std::nullopt;
+      return {};
     case syntax::Fields::Kind::Unnamed:
       break;
   }
@@ -201,7 +202,8 @@ Result<std::optional<syntax::GenericParam>> parse_single_generic_type_on_struct(
       path->segments.front().ident.raw != param.ident.raw) {
     return syntax::fail(Error::over(ty.tokens, message<Diag::GenericFieldType>(derive)));
   }
-  return param;
+  out = param;
+  return {};
 }
 
 Result<void> error_on_generic_ident(const std::optional<syntax::GenericParam>& param, Trait trait) {
