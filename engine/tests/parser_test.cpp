@@ -913,7 +913,7 @@ TEST(InvisibleGroups, AnErrorOverAFragmentSpansTheTokensInside) {
            Case{"(@ a @) b", "1:1", "1:9"},           // a group that is not the whole node
        }) {
     const Src s{c.source};
-    const Error e = Error::over(s.all(), message<Diag::UnexpectedToken>());
+    const Error e = Error::over(s.all(), message(Diag::UnexpectedToken));
     EXPECT_EQ(s.at(e.first), c.first) << c.source;
     EXPECT_EQ(s.at(e.last), c.last) << c.source;
   }

@@ -3,7 +3,7 @@
 namespace norvane::attr_parsing {
 
 Result<const syntax::Token*> Keyword::parse(syntax::Parser& p) const {
-  if (!peek(p)) return syntax::fail(p.error(syntax::message<syntax::Diag::ExpectedOne>(display)));
+  if (!peek(p)) return syntax::fail(p.error(syntax::message(syntax::Diag::ExpectedOne, display)));
   const syntax::Token* t = p.peek();
   p.advance();
   return t;
@@ -15,10 +15,10 @@ Result<void> parse_attr_args(std::string_view name, const syntax::Attribute& att
   switch (attr.meta) {
     case Attribute::Meta::Path:
       return syntax::fail(Error::at(attr.path.first_span(),
-                                    syntax::message<syntax::Diag::ExpectedAttributeList>(name)));
+                                    syntax::message(syntax::Diag::ExpectedAttributeList, name)));
     case Attribute::Meta::NameValue:
       return syntax::fail(Error::at(
-          attr.args->span, syntax::message<syntax::Diag::ExpectedAttributeParentheses>(name)));
+          attr.args->span, syntax::message(syntax::Diag::ExpectedAttributeParentheses, name)));
     case Attribute::Meta::List:
       break;
   }
@@ -27,13 +27,13 @@ Result<void> parse_attr_args(std::string_view name, const syntax::Attribute& att
   if (Result<void> r = read(in, record); !r) return r;
   if (in.leftover != nullptr) {
     return syntax::fail(
-        Error::at(in.leftover->span, syntax::message<syntax::Diag::ExpectedCloseParen>()));
+        Error::at(in.leftover->span, syntax::message(syntax::Diag::ExpectedCloseParen)));
   }
   return in.parser.expect_eof();
 }
 
 Error specified_more_than_once(const Keyword& keyword, syntax::SpanId at) {
-  return Error::at(at, syntax::message<syntax::Diag::SpecifiedMoreThanOnce>(keyword.display));
+  return Error::at(at, syntax::message(syntax::Diag::SpecifiedMoreThanOnce, keyword.display));
 }
 
 Result<void> combine_unary_attribute(const Keyword& keyword, std::optional<syntax::SpanId>& slot,

@@ -34,8 +34,8 @@ Result<void> FieldAttrs::combine(FieldAttrs& merged, FieldAttrs next) {
 
 Result<TokenStream> expand(const syntax::Item& item) {
   if (!item.generics.params.empty()) {
-    return syntax::fail(Error::over(item.generics.params_range(),
-                                    syntax::message<syntax::Diag::FromRefGenerics>()));
+    return syntax::fail(
+        Error::over(item.generics.params_range(), syntax::message(syntax::Diag::FromRefGenerics)));
   }
   TokenStream out;
   std::uint32_t position = 0;

@@ -29,7 +29,7 @@ Result<void> via_without_arguments(const syntax::Path& via) {
     while (!open->is_punct('<') && !open->is_open(syntax::Delimiter::Paren)) ++open;
     const syntax::Ident& last = via.segments.back().ident;
     return syntax::fail(syntax::Error::at(
-        open->span, syntax::message<syntax::Diag::ViaWithArguments>(written_name(last))));
+        open->span, syntax::message(syntax::Diag::ViaWithArguments, written_name(last))));
   }
   return {};
 }

@@ -136,11 +136,10 @@ TokenStream renamed(syntax::TokenRange bounds, const Ident& from, const TokenStr
 }
 
 // An element's `from_request` record, where a `via` has no place.
-template <Diag D>
-Result<void> refuse_via(const Result<FieldAttrs>& record) {
+Result<void> refuse_via(const Result<FieldAttrs>& record, syntax::Row<0> refusal) {
   if (!record) return syntax::fail(record.error());
   const FieldAttrs& attrs = *record;
-  if (attrs.via) return syntax::fail(Error::at(attrs.via->span, message<D>()));
+  if (attrs.via) return syntax::fail(Error::at(attrs.via->span, message(refusal)));
   return {};
 }
 
@@ -252,7 +251,7 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
     const std::optional<syntax::Path>& rejection,
     const std::optional<syntax::GenericParam>& generic, const State& state, Trait trait) {
   for (const FieldInput& f : fields) {
-    if (auto r = refuse_via<Diag::FieldViaWithContainerVia>(f.attrs); !r) {
+    if (auto r = refuse_via(f.attrs, Diag::FieldViaWithContainerVia); !r) {
       return syntax::fail(std::move(r.error()));
     }
   }
@@ -316,11 +315,11 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
     const Ident& name, const std::vector<VariantInput>& variants, const syntax::Path& via,
     const std::optional<syntax::Path>& rejection, const State& state, Trait trait) {
   for (const VariantInput& v : variants) {
-    if (auto r = refuse_via<Diag::ViaOnVariant>(v.attrs); !r) {
+    if (auto r = refuse_via(v.attrs, Diag::ViaOnVariant); !r) {
       return syntax::fail(std::move(r.error()));
     }
     for (const FieldInput& f : v.fields) {
-      if (auto r = refuse_via<Diag::ViaInsideVariant>(f.attrs); !r) {
+      if (auto r = refuse_via(f.attrs, Diag::ViaInsideVariant); !r) {
         return syntax::fail(std::move(r.error()));
       }
     }
@@ -364,7 +363,7 @@ Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, 
                                                 rejection, generic, state, trait);
   }
   if (out && state.kind() == State::Kind::Ambiguous) {
-    syntax::render_error(*out, Error::at(kCallSite, message<Diag::AmbiguousState>()));
+    syntax::render_error(*out, Error::at(kCallSite, message(Diag::AmbiguousState)));
   }
   return out;
 }
@@ -372,11 +371,11 @@ Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, 
 Result<TokenStream> expand_enum(const syntax::Item& item, const Input& input, Trait trait) {
   if (!item.generics.params.empty()) {
     return syntax::fail(
-        Error::over(item.generics.params_range(), message<Diag::EnumGenerics>(display(trait))));
+        Error::over(item.generics.params_range(), message(Diag::EnumGenerics, display(trait))));
   }
   if (item.generics.where_clause) {
     return syntax::fail(Error::over(item.generics.where_clause->range(),
-                                    message<Diag::EnumGenerics>(display(trait))));
+                                    message(Diag::EnumGenerics, display(trait))));
   }
   if (!input.container) return syntax::fail(input.container.error());
   const ContainerAttrs& attrs = *input.container;
@@ -386,9 +385,9 @@ Result<TokenStream> expand_enum(const syntax::Item& item, const Input& input, Tr
                                                attr_parsing::second(attrs.rejection), state, trait);
   }
   if (attrs.rejection) {
-    return syntax::fail(Error::at(attrs.rejection->span, message<Diag::RejectionWithoutVia>()));
+    return syntax::fail(Error::at(attrs.rejection->span, message(Diag::RejectionWithoutVia)));
   }
-  return syntax::fail(Error::at(kCallSite, message<Diag::MissingVia>()));
+  return syntax::fail(Error::at(kCallSite, message(Diag::MissingVia)));
 }
 
 }  // namespace
@@ -403,7 +402,7 @@ Result<TokenStream> expand(const syntax::Item& item, Trait trait) {
     case syntax::Item::Kind::Other:
       break;
   }
-  return syntax::fail(Error::over(item.tokens, message<Diag::ExpectedStructOrEnum>()));
+  return syntax::fail(Error::over(item.tokens, message(Diag::ExpectedStructOrEnum)));
 }
 
 }  // namespace norvane::from_request

@@ -163,26 +163,26 @@ Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generic
   const std::string_view derive = display(trait);
   if (generics.where_clause) {
     return syntax::fail(
-        Error::over(generics.where_clause->range(), message<Diag::WhereClause>(derive)));
+        Error::over(generics.where_clause->range(), message(Diag::WhereClause, derive)));
   }
   if (generics.params.empty()) return {};
   if (generics.params.size() > 1) {
     return syntax::fail(
-        Error::over(generics.params_range(), message<Diag::TooManyGenerics>(derive)));
+        Error::over(generics.params_range(), message(Diag::TooManyGenerics, derive)));
   }
   const syntax::GenericParam& param = generics.params.front();
   switch (param.kind) {
     case syntax::GenericParam::Kind::Lifetime:
-      return syntax::fail(Error::over(param.tokens, message<Diag::LifetimeGenerics>(derive)));
+      return syntax::fail(Error::over(param.tokens, message(Diag::LifetimeGenerics, derive)));
     case syntax::GenericParam::Kind::Const:
-      return syntax::fail(Error::over(param.tokens, message<Diag::ConstGenerics>(derive)));
+      return syntax::fail(Error::over(param.tokens, message(Diag::ConstGenerics, derive)));
     case syntax::GenericParam::Kind::Type:
       break;
   }
   switch (fields.kind) {
     case syntax::Fields::Kind::Named:
       return syntax::fail(
-          Error::over(fields.group_range(), message<Diag::GenericNamedFields>(derive)));
+          Error::over(fields.group_range(), message(Diag::GenericNamedFields, derive)));
     case syntax::Fields::Kind::Unit:
       return {};
     case syntax::Fields::Kind::Unnamed:
@@ -190,17 +190,17 @@ Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generic
   }
   if (fields.fields.size() != 1) {
     return syntax::fail(
-        Error::over(fields.group_range(), message<Diag::GenericFieldCount>(derive)));
+        Error::over(fields.group_range(), message(Diag::GenericFieldCount, derive)));
   }
   const syntax::Type& ty = fields.fields.front().ty;
   syntax::NodeStore store;
   const std::optional<syntax::Path> path = syntax::type_path(ty, store.arena());
-  if (!path) return syntax::fail(Error::over(ty.tokens, message<Diag::ExpectedTypePath>()));
+  if (!path) return syntax::fail(Error::over(ty.tokens, message(Diag::ExpectedTypePath)));
   const bool bare = !path->leading_colon && path->segments.size() == 1 &&
                     path->segments.front().args_kind == syntax::PathSegment::Args::None;
   if (!bare || path->segments.front().ident.text != param.ident.text ||
       path->segments.front().ident.raw != param.ident.raw) {
-    return syntax::fail(Error::over(ty.tokens, message<Diag::GenericFieldType>(derive)));
+    return syntax::fail(Error::over(ty.tokens, message(Diag::GenericFieldType, derive)));
   }
   out = param;
   return {};
@@ -209,7 +209,7 @@ Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generic
 Result<void> error_on_generic_ident(const std::optional<syntax::GenericParam>& param, Trait trait) {
   if (!param) return {};
   return syntax::fail(
-      Error::at(param->ident.span, message<Diag::GenericsWithoutVia>(display(trait))));
+      Error::at(param->ident.span, message(Diag::GenericsWithoutVia, display(trait))));
 }
 
 // ---- Field by field ----

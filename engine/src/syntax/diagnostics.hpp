@@ -1,5 +1,5 @@
 // The engine's messages: each one a row of diagnostics.def, built only here.
-// A message is a `Message`, which only `message<Diag::Name>(arguments...)`
+// A message is a `Message`, which only `message(Diag::Name, arguments...)`
 // makes; errors take nothing else.
 #pragma once
 
@@ -47,6 +47,26 @@ static_assert(every_hole_closed(), "every hole of diagnostics.def is closed");
 
 }  // namespace diagnostics_detail
 
+class Message;
+
+// A row of the table that takes `N` arguments. It is made only at compile
+// time, from a row with `N` holes: a row given the wrong number of arguments
+// does not compile.
+template <std::size_t N>
+class Row {
+ public:
+  // NOLINTNEXTLINE(google-explicit-constructor): `message(Diag::Name, ...)`
+  consteval Row(Diag d) : diag_(d) {
+    if (diagnostics_detail::holes(d) != N) a_message_takes_one_argument_for_each_of_its_holes();
+  }
+  [[nodiscard]] Diag diag() const { return diag_; }
+
+ private:
+  // Not constexpr: calling it stops the compile-time evaluation.
+  static void a_message_takes_one_argument_for_each_of_its_holes() {}
+  Diag diag_;
+};
+
 class Message {
  public:
   [[nodiscard]] const std::string& text() const& { return text_; }
@@ -61,12 +81,12 @@ class Message {
 // The row's text with its holes filled by `arguments`, in order.
 Message fill(Diag d, std::initializer_list<std::string_view> arguments);
 
-// The message of row `D`, which takes as many arguments as it has holes.
-template <Diag D, class... Args>
-Message message(const Args&... arguments) {
-  static_assert(sizeof...(Args) == diagnostics_detail::holes(D),
-                "a message takes one argument for each of its holes");
-  return fill(D, {std::string_view(arguments)...});
+// The message of a row, given one argument for each of its holes:
+// `message(Diag::ExpectedOne, "`,`")`.
+inline Message message(Row<0> row) { return fill(row.diag(), {}); }
+inline Message message(Row<1> row, std::string_view a) { return fill(row.diag(), {a}); }
+inline Message message(Row<2> row, std::string_view a, std::string_view b) {
+  return fill(row.diag(), {a, b});
 }
 
 }  // namespace norvane::syntax

@@ -190,7 +190,7 @@ Result<std::string> string_literal_value(const Token& t) {
     return out;
   }
   if (!body || !unescape(body->text, out)) {
-    return fail(Error::at(t.span, message<Diag::ExpectedStringLiteral>()));
+    return fail(Error::at(t.span, message(Diag::ExpectedStringLiteral)));
   }
   return out;
 }

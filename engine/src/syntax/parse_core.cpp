@@ -65,11 +65,11 @@ TokenRange balanced(const Token* b, const Token* e) {
 Message join_expected(const std::string_view* displays, std::size_t count) {
   switch (count) {
     case 0:
-      return message<Diag::UnexpectedToken>();
+      return message(Diag::UnexpectedToken);
     case 1:
-      return message<Diag::ExpectedOne>(displays[0]);
+      return message(Diag::ExpectedOne, displays[0]);
     case 2:
-      return message<Diag::ExpectedEither>(displays[0], displays[1]);
+      return message(Diag::ExpectedEither, displays[0], displays[1]);
     default:
       break;
   }
@@ -78,7 +78,7 @@ Message join_expected(const std::string_view* displays, std::size_t count) {
     if (i != 0) list += ", ";
     list += displays[i];
   }
-  return message<Diag::ExpectedOneOf>(list);
+  return message(Diag::ExpectedOneOf, list);
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ TokenRange Parser::advance() {
 
 Error Parser::error(Message message) const {
   const Token* t = peek();
-  if (t == nullptr) return Error::at(scope_, syntax::message<Diag::UnexpectedEnd>(message.text()));
+  if (t == nullptr) return Error::at(scope_, syntax::message(Diag::UnexpectedEnd, message.text()));
   return Error::at(t->span, std::move(message));
 }
 
@@ -149,7 +149,7 @@ bool Parser::reject(Error e) const {
 bool Parser::read_ident(Ident& out) {
   const Token* t = peek();
   if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
-    return reject(message<Diag::ExpectedIdentifier>());
+    return reject(message(Diag::ExpectedIdentifier));
   }
   advance();
   out = Ident{t->str(), t->raw, t->span};
@@ -160,7 +160,7 @@ bool Parser::read_punct(char c) {
   const Token* t = peek();
   if (t == nullptr || !t->is_punct(c)) {
     const char quoted[] = {'`', c, '`', '\0'};
-    return reject(message<Diag::ExpectedOne>(quoted));
+    return reject(message(Diag::ExpectedOne, quoted));
   }
   advance();
   return true;
@@ -171,15 +171,15 @@ bool Parser::enter(Delimiter d, Parser& inner) {
   if (t == nullptr || !t->is_open(d)) {
     switch (d) {
       case Delimiter::Paren:
-        return reject(message<Diag::ExpectedParentheses>());
+        return reject(message(Diag::ExpectedParentheses));
       case Delimiter::Brace:
-        return reject(message<Diag::ExpectedCurlyBraces>());
+        return reject(message(Diag::ExpectedCurlyBraces));
       case Delimiter::Bracket:
-        return reject(message<Diag::ExpectedSquareBrackets>());
+        return reject(message(Diag::ExpectedSquareBrackets));
       case Delimiter::None:
         break;
     }
-    return reject(message<Diag::ExpectedInvisibleGroup>());
+    return reject(message(Diag::ExpectedInvisibleGroup));
   }
   advance();
   const Token* close = t + t->link;
@@ -192,7 +192,7 @@ bool Parser::enter(Delimiter d, Parser& inner) {
 
 bool Parser::finish() const {
   if (const Token* t = peek(); t != nullptr) {
-    return reject(Error::at(t->span, message<Diag::UnexpectedToken>()));
+    return reject(Error::at(t->span, message(Diag::UnexpectedToken)));
   }
   return true;
 }
@@ -221,7 +221,7 @@ Result<Parser> Parser::parse_group(Delimiter d) {
 
 Result<void> Parser::expect_eof() const {
   if (const Token* t = peek(); t != nullptr)
-    return fail(Error::at(t->span, message<Diag::UnexpectedToken>()));
+    return fail(Error::at(t->span, message(Diag::UnexpectedToken)));
   return {};
 }
 
@@ -250,7 +250,7 @@ TokenRange Parser::since(Mark m) {
 
 bool Parser::descend() {
   if (depth_ >= kShallowNestingDepth && !may_nest_past_shallow_limit(depth_)) {
-    return reject(message<Diag::NestingTooDeep>());
+    return reject(message(Diag::NestingTooDeep));
   }
   ++depth_;
   return true;
@@ -276,7 +276,7 @@ bool Parser::peek_segment() const {
 }
 
 bool Parser::parse_lifetime(Ident* out) {
-  if (!peek_lifetime()) return reject(message<Diag::ExpectedLifetime>());
+  if (!peek_lifetime()) return reject(message(Diag::ExpectedLifetime));
   advance();
   const Token* name = peek();
   advance();
@@ -296,7 +296,7 @@ bool Parser::parse_lifetime_bounds() {
 bool Parser::skip_outer_attributes() {
   while (peek_punct('#')) {
     if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
-      return reject(message<Diag::ExpectedOuterAttribute>());
+      return reject(message(Diag::ExpectedOuterAttribute));
     }
     advance();
     Parser bracket = *this;

@@ -39,7 +39,7 @@ bool Parser::parse_generics(Generics& g) {
     } else {
       const Token* t = peek();
       if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
-        return reject(message<Diag::ExpectedGenericParam>());
+        return reject(message(Diag::ExpectedGenericParam));
       }
       NVM_TRY(read_ident(param.ident));
       param.kind = GenericParam::Kind::Type;
@@ -63,7 +63,7 @@ bool Parser::parse_generics(Generics& g) {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return reject(message<Diag::ExpectedCommaOrCloseAngle>());
+    if (!peek_punct('>')) return reject(message(Diag::ExpectedCommaOrCloseAngle));
   }
   g.params = params.finish();
   g.gt = peek();
@@ -73,7 +73,7 @@ bool Parser::parse_generics(Generics& g) {
 
 // `where` and its predicates, up to the `{` of a body, a `;` or the end.
 bool Parser::parse_where_clause(WhereClause& w) {
-  if (!peek_ident("where")) return reject(message<Diag::ExpectedWhere>());
+  if (!peek_ident("where")) return reject(message(Diag::ExpectedWhere));
   w.where_token = peek();
   advance();
   const Mark pm = mark();

@@ -30,7 +30,7 @@ bool Parser::parse_outer_attributes(Seq<Attribute>& attrs) {
   while (peek_punct('#')) {
     const Mark am = mark();
     if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
-      return reject(message<Diag::ExpectedOuterAttribute>());
+      return reject(message(Diag::ExpectedOuterAttribute));
     }
     advance();
     Parser content = *this;
@@ -56,14 +56,14 @@ bool Parser::parse_outer_attributes(Seq<Attribute>& attrs) {
       const Mark value = body.mark();
       while (!body.eof()) body.advance();
       attr.value = body.since(value);
-      if (attr.value.empty()) return body.reject(message<Diag::ExpectedExpression>());
+      if (attr.value.empty()) return body.reject(message(Diag::ExpectedExpression));
     } else if (t->kind == TokenKind::Open) {
       attr.meta = Attribute::Meta::List;
       attr.args = t;
       attr.value = {t + 1, t + t->link};
       body.advance();
     } else {
-      return body.reject(message<Diag::ExpectedAttributeInput>());
+      return body.reject(message(Diag::ExpectedAttributeInput));
     }
     NVM_TRY(body.finish());
     if (wrapped) NVM_TRY(content.finish());
@@ -178,7 +178,7 @@ bool Parser::parse_item_body(bool struct_only, Item& item) {
   const bool is_union = !struct_only && peek_ident("union") && after != nullptr &&
                         after->kind == TokenKind::Ident && !is_keyword(*after);
   if (!is_struct && !is_enum && !is_union) {
-    if (struct_only) return reject(message<Diag::ExpectedStruct>());
+    if (struct_only) return reject(message(Diag::ExpectedStruct));
     item.kind = Item::Kind::Other;
     while (!eof()) advance();
     item.tokens = since(m);
@@ -205,23 +205,22 @@ bool Parser::parse_item_body(bool struct_only, Item& item) {
       const bool where_after = peek_ident("where");
       NVM_TRY(where());
       if (!peek_punct(';')) {
-        return reject(where_after ? message<Diag::ExpectedSemicolon>()
-                                  : message<Diag::ExpectedWhereOrSemicolon>());
+        return reject(where_after ? message(Diag::ExpectedSemicolon)
+                                  : message(Diag::ExpectedWhereOrSemicolon));
       }
       advance();
     } else if (t != nullptr && t->is_punct(';')) {
       advance();
     } else if (had_where) {
-      return reject(message<Diag::ExpectedBraceOrSemicolon>());
+      return reject(message(Diag::ExpectedBraceOrSemicolon));
     } else {
-      return reject(message<Diag::ExpectedStructBody>());
+      return reject(message(Diag::ExpectedStructBody));
     }
   } else {
     const bool had_where = peek_ident("where");
     NVM_TRY(where());
     if (!is_open(peek(), Delimiter::Brace)) {
-      return reject(had_where ? message<Diag::ExpectedBrace>()
-                              : message<Diag::ExpectedWhereOrBrace>());
+      return reject(had_where ? message(Diag::ExpectedBrace) : message(Diag::ExpectedWhereOrBrace));
     }
     if (is_enum) {
       NVM_TRY(parse_variants(item.variants));
@@ -238,7 +237,7 @@ Result<void> check_group_depth(TokenRange input) {
   std::uint32_t depth = 0;
   for (const Token* t = input.begin; t < input.end; ++t) {
     if (t->kind == TokenKind::Open && ++depth > kMaxGroupDepth) {
-      return fail(Error::at(t->span, message<Diag::GroupsTooDeep>(std::to_string(kMaxGroupDepth))));
+      return fail(Error::at(t->span, message(Diag::GroupsTooDeep, std::to_string(kMaxGroupDepth))));
     }
     if (t->kind == TokenKind::Close) --depth;
   }

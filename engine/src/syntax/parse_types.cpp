@@ -80,12 +80,12 @@ bool Parser::parse_type_body(bool allow_plus, PathShape* shape, Type& out) {
   }
 
   const Token* t = peek();
-  if (t == nullptr) return reject(message<Diag::ExpectedType>());
+  if (t == nullptr) return reject(message(Diag::ExpectedType));
   switch (t->kind) {
     case TokenKind::Open:
       if (t->delim == Delimiter::Paren) return parse_paren_type(allow_plus, m, out);
       if (t->delim == Delimiter::Bracket) return parse_bracket_type(m, out);
-      return reject(message<Diag::ExpectedType>());
+      return reject(message(Diag::ExpectedType));
     case TokenKind::Punct:
       if (t->is_punct('!')) {
         advance();
@@ -103,7 +103,7 @@ bool Parser::parse_type_body(bool allow_plus, PathShape* shape, Type& out) {
       if (t->is_punct('*')) {
         advance();
         if (!peek_ident("const") && !peek_ident("mut")) {
-          return reject(message<Diag::ExpectedConstOrMut>());
+          return reject(message(Diag::ExpectedConstOrMut));
         }
         advance();
         NVM_TRY(parse_type_in(false, nullptr, inner));
@@ -116,7 +116,7 @@ bool Parser::parse_type_body(bool allow_plus, PathShape* shape, Type& out) {
         out = Type{TypeKind::Path, since(m)};
         return true;
       }
-      if (!peek_path_sep()) return reject(message<Diag::ExpectedType>());
+      if (!peek_path_sep()) return reject(message(Diag::ExpectedType));
       break;
     case TokenKind::Ident:
       if (t->is_ident("_")) {
@@ -142,11 +142,11 @@ bool Parser::parse_type_body(bool allow_plus, PathShape* shape, Type& out) {
         out = Type{t->is_ident("impl") ? TypeKind::ImplTrait : TypeKind::TraitObject, since(m)};
         return true;
       }
-      if (!peek_segment()) return reject(message<Diag::ExpectedType>());
+      if (!peek_segment()) return reject(message(Diag::ExpectedType));
       break;
     case TokenKind::Literal:
     case TokenKind::Close:
-      return reject(message<Diag::ExpectedType>());
+      return reject(message(Diag::ExpectedType));
   }
 
   PathShape path;
@@ -155,7 +155,7 @@ bool Parser::parse_type_body(bool allow_plus, PathShape* shape, Type& out) {
     advance();
     const Token* g = peek();
     if (g == nullptr || g->kind != TokenKind::Open) {
-      return reject(message<Diag::ExpectedMacroDelimiter>());
+      return reject(message(Diag::ExpectedMacroDelimiter));
     }
     advance();
     out = Type{TypeKind::Macro, since(m)};
@@ -213,7 +213,7 @@ bool Parser::parse_bracket_type(Mark m, Type& out) {
     return true;
   }
   NVM_TRY(in.read_punct(';'));
-  if (in.eof()) return in.reject(message<Diag::ExpectedExpression>());
+  if (in.eof()) return in.reject(message(Diag::ExpectedExpression));
   out = Type{TypeKind::Array, since(m)};
   return true;
 }
@@ -227,7 +227,7 @@ bool Parser::parse_bare_fn(Mark m, Type& out) {
     advance();
     if (is_literal(peek())) advance();
   }
-  if (!peek_ident("fn")) return reject(message<Diag::ExpectedFn>());
+  if (!peek_ident("fn")) return reject(message(Diag::ExpectedFn));
   advance();
   Parser in = *this;
   NVM_TRY(enter(Delimiter::Paren, in));
@@ -266,8 +266,7 @@ bool Parser::parse_qself() {
     NVM_TRY(parse_path_in(PathStyle::Type, nullptr, false));
   }
   if (!peek_punct('>')) {
-    return reject(as ? message<Diag::ExpectedCloseAngle>()
-                     : message<Diag::ExpectedAsOrCloseAngle>());
+    return reject(as ? message(Diag::ExpectedCloseAngle) : message(Diag::ExpectedAsOrCloseAngle));
   }
   advance();
   return true;
@@ -294,7 +293,7 @@ bool Parser::parse_path_in(PathStyle style, Path* out, bool after_qself, PathSha
   const Mark m = mark();
   PathShape shape;
   if (after_qself) {
-    if (!peek_path_sep()) return reject(message<Diag::ExpectedPathSeparator>());
+    if (!peek_path_sep()) return reject(message(Diag::ExpectedPathSeparator));
     advance();
     advance();
   } else if (peek_path_sep()) {
@@ -307,7 +306,7 @@ bool Parser::parse_path_in(PathStyle style, Path* out, bool after_qself, PathSha
   for (;;) {
     const Mark sm = mark();
     const Token* id = peek();
-    if (!peek_segment()) return reject(message<Diag::ExpectedIdentifier>());
+    if (!peek_segment()) return reject(message(Diag::ExpectedIdentifier));
     advance();
     PathSegment seg;
     if (style != PathStyle::Mod) {
@@ -406,7 +405,7 @@ bool Parser::parse_angle_args_body(Seq<GenericArg>* out) {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return reject(message<Diag::ExpectedCommaOrCloseAngle>());
+    if (!peek_punct('>')) return reject(message(Diag::ExpectedCommaOrCloseAngle));
   }
   advance();  // `>`
   if (out != nullptr) *out = args.finish();
@@ -451,7 +450,7 @@ bool Parser::parse_binder() {
         NVM_TRY(parse_lifetime_bounds());
       }
     } else {
-      if (Ident id; !read_ident(id)) return reject(message<Diag::ExpectedLifetime>());
+      if (Ident id; !read_ident(id)) return reject(message(Diag::ExpectedLifetime));
       if (peek_punct(':')) {
         advance();
         if (can_begin_bound()) NVM_TRY(parse_bounds(true));
@@ -461,7 +460,7 @@ bool Parser::parse_binder() {
       advance();
       continue;
     }
-    if (!peek_punct('>')) return reject(message<Diag::ExpectedCommaOrCloseAngle>());
+    if (!peek_punct('>')) return reject(message(Diag::ExpectedCommaOrCloseAngle));
   }
   advance();  // `>`
   ascend();
@@ -500,7 +499,7 @@ bool Parser::can_begin_bound() const {
 
 // At least one bound; more joined by `+` when a `+` may continue the type.
 bool Parser::parse_bounds(bool allow_plus) {
-  if (!can_begin_bound()) return reject(message<Diag::ExpectedTraitBound>());
+  if (!can_begin_bound()) return reject(message(Diag::ExpectedTraitBound));
   NVM_TRY(parse_bound());
   return !allow_plus || parse_more_bounds();
 }
@@ -564,12 +563,12 @@ bool Parser::parse_const_value() {
   }
   if (t != nullptr && t->is_punct('-')) {
     advance();
-    if (!is_literal(peek())) return reject(message<Diag::ExpectedLiteral>());
+    if (!is_literal(peek())) return reject(message(Diag::ExpectedLiteral));
     advance();
     return true;
   }
   if (peek_segment() || peek_path_sep()) return parse_path_in(PathStyle::Type, nullptr, false);
-  return reject(message<Diag::ExpectedExpression>());
+  return reject(message(Diag::ExpectedExpression));
 }
 
 // Tokens up to the next `,` of this level. Commas inside generic arguments
@@ -638,7 +637,7 @@ bool Parser::parse_expr(TokenRange& out) {
     ++cur_;
   }
   out = since(m);
-  if (out.empty()) return reject(message<Diag::ExpectedExpression>());
+  if (out.empty()) return reject(message(Diag::ExpectedExpression));
   return true;
 }
 

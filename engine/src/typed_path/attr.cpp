@@ -21,8 +21,7 @@ Result<void> Attrs::parse(attr_parsing::AttrInput& in, Attrs& out) {
         return r;
       }
     } else {
-      return syntax::fail(
-          in.parser.error(syntax::message<syntax::Diag::ExpectedPathOrRejection>()));
+      return syntax::fail(in.parser.error(syntax::message(syntax::Diag::ExpectedPathOrRejection)));
     }
     attr_parsing::skip_comma(in.parser);
   }
@@ -32,7 +31,7 @@ Result<void> Attrs::parse(attr_parsing::AttrInput& in, Attrs& out) {
 Result<void> Attrs::combine(Attrs& merged, Attrs next) {
   if (next.path) {
     if (merged.path)
-      return syntax::fail(Error::at(next.path->span, syntax::message<syntax::Diag::PathTwice>()));
+      return syntax::fail(Error::at(next.path->span, syntax::message(syntax::Diag::PathTwice)));
     merged.path = next.path;
   }
   return attr_parsing::combine_attribute(kw::rejection, merged.rejection, next.rejection);

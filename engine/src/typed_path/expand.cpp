@@ -150,8 +150,8 @@ Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const sy
                                           const std::optional<syntax::Path>& rejection) {
   const std::uint64_t capture_count = tmpl.captures;
   if (capture_count != fields.fields.size()) {
-    return syntax::fail(
-        Error::over(fields.group_range(), syntax::message<syntax::Diag::CaptureCountMismatch>(
+    return syntax::fail(Error::over(
+        fields.group_range(), syntax::message(syntax::Diag::CaptureCountMismatch,
                                               simple_pluralize(capture_count, "capture"),
                                               simple_pluralize(fields.fields.size(), "field"))));
   }
@@ -172,7 +172,7 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
                                        const std::optional<syntax::Path>& rejection) {
   for (const Segment& s : tmpl.segments) {
     if (s.kind == Segment::Kind::Capture) {
-      return syntax::fail(Error::at(s.span, syntax::message<syntax::Diag::UnitStructCaptures>()));
+      return syntax::fail(Error::at(s.span, syntax::message(syntax::Diag::UnitStructCaptures)));
     }
   }
   const Token ident = syntax::ident_token(name);
@@ -215,13 +215,13 @@ Result<TokenStream> expand(const syntax::Item& item) {
     // Without parameters there is no list to point at.
     return syntax::fail(
         Error::over(generics.params.empty() ? syntax::TokenRange{} : generics.params_range(),
-                    syntax::message<syntax::Diag::TypedPathGenerics>()));
+                    syntax::message(syntax::Diag::TypedPathGenerics)));
   }
   Result<Attrs> attrs = attr_parsing::parse_attrs<Attrs>("typed_path", item.attrs);
   if (!attrs) return syntax::fail(std::move(attrs.error()));
   const std::optional<Token> literal = attrs->path;
   if (!literal) {
-    return syntax::fail(Error::at(kCallSite, syntax::message<syntax::Diag::MissingPath>()));
+    return syntax::fail(Error::at(kCallSite, syntax::message(syntax::Diag::MissingPath)));
   }
   const Token& path = *literal;
   const std::optional<syntax::Path> rejection = attr_parsing::second(attrs->rejection);

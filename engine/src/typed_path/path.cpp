@@ -34,16 +34,16 @@ Result<syntax::Ident> capture_ident(const Segment& capture) {
   const auto error = [&](syntax::Message message) {
     return syntax::fail(Error::at(capture.span, std::move(message)));
   };
-  if (capture.text.empty()) return error(syntax::message<Diag::CaptureWithoutName>());
+  if (capture.text.empty()) return error(syntax::message(Diag::CaptureWithoutName));
   if (!syntax::may_be_identifier(name)) {
-    return error(syntax::message<Diag::InvalidCaptureName>(capture.text));
+    return error(syntax::message(Diag::InvalidCaptureName, capture.text));
   }
   if (syntax::cannot_be_raw(name)) {
-    return error(syntax::message<Diag::CaptureKeywordNeverRaw>(name));
+    return error(syntax::message(Diag::CaptureKeywordNeverRaw, name));
   }
   if (syntax::is_edition_keyword(name)) return syntax::Ident{name, true, capture.span};
   if (!raw && syntax::is_keyword(name)) {
-    return error(syntax::message<Diag::CaptureKeyword>(capture.text, capture.text));
+    return error(syntax::message(Diag::CaptureKeyword, capture.text, capture.text));
   }
   return syntax::Ident{name, raw, capture.span};
 }
@@ -54,10 +54,10 @@ Result<PathTemplate> parse_path(const syntax::Token& path) {
   Result<std::string> value = syntax::string_literal_value(path);
   if (!value) return syntax::fail(std::move(value.error()));
   if (value->empty()) {
-    return syntax::fail(Error::at(path.span, syntax::message<Diag::EmptyPath>()));
+    return syntax::fail(Error::at(path.span, syntax::message(Diag::EmptyPath)));
   }
   if (!value->starts_with('/'))
-    return syntax::fail(Error::at(path.span, syntax::message<Diag::PathWithoutSlash>()));
+    return syntax::fail(Error::at(path.span, syntax::message(Diag::PathWithoutSlash)));
   PathTemplate tmpl{.value = std::move(*value), .segments = {}, .captures = 0};
   std::vector<Segment>& segments = tmpl.segments;
   const std::string_view text = tmpl.value;
