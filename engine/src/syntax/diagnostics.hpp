@@ -55,7 +55,7 @@ class Message;
 template <std::size_t N>
 class Row {
  public:
-  // NOLINTNEXTLINE(google-explicit-constructor): `message(Diag::Name, ...)`
+  // Implicit, for `message(Diag::Name, ...)`.
   consteval Row(Diag d) : diag_(d) {
     if (diagnostics_detail::holes(d) != N) a_message_takes_one_argument_for_each_of_its_holes();
   }

@@ -44,9 +44,9 @@ inline Failure fail(Error e) { return {std::move(e)}; }
 template <class T>
 class [[nodiscard]] Result {
  public:
-  // NOLINTNEXTLINE(google-explicit-constructor): `return value;`
-  Result(T value) : ok_(true) { ::new (static_cast<void*>(&value_)) T(std::move(value)); }
-  // NOLINTNEXTLINE(google-explicit-constructor): `return fail(...);`
+  // Implicit, for `return value;` and `return fail(...);`.
+  Result(T&& value) : ok_(true) { ::new (static_cast<void*>(&value_)) T(std::move(value)); }
+  Result(const T& value) : ok_(true) { ::new (static_cast<void*>(&value_)) T(value); }
   Result(Failure f) : ok_(false) { ::new (static_cast<void*>(&error_)) Error(std::move(f.error)); }
 
   Result(const Result& other) { construct(other); }
@@ -126,7 +126,7 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  // NOLINTNEXTLINE(google-explicit-constructor): `return fail(...);`
+  // Implicit, for `return fail(...);`.
   Result(Failure f) : error_(std::move(f.error)), ok_(false) {}
 
   [[nodiscard]] bool has_value() const { return ok_; }
