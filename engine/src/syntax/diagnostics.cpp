@@ -18,4 +18,10 @@ Message fill(Diag d, std::initializer_list<std::string_view> arguments) {
   return Message(std::move(out));
 }
 
+Message message(Row<0> row) { return fill(row.diag(), {}); }
+Message message(Row<1> row, std::string_view a) { return fill(row.diag(), {a}); }
+Message message(Row<2> row, std::string_view a, std::string_view b) {
+  return fill(row.diag(), {a, b});
+}
+
 }  // namespace norvane::syntax

@@ -83,10 +83,8 @@ Message fill(Diag d, std::initializer_list<std::string_view> arguments);
 
 // The message of a row, given one argument for each of its holes:
 // `message(Diag::ExpectedOne, "`,`")`.
-inline Message message(Row<0> row) { return fill(row.diag(), {}); }
-inline Message message(Row<1> row, std::string_view a) { return fill(row.diag(), {a}); }
-inline Message message(Row<2> row, std::string_view a, std::string_view b) {
-  return fill(row.diag(), {a, b});
-}
+Message message(Row<0> row);
+Message message(Row<1> row, std::string_view a);
+Message message(Row<2> row, std::string_view a, std::string_view b);
 
 }  // namespace norvane::syntax

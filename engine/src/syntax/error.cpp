@@ -5,6 +5,15 @@
 
 namespace norvane::syntax {
 
+Error Error::at(SpanId span, Message message) { return {std::move(message).take(), span, span}; }
+
+Error Error::over(TokenRange node, Message message) {
+  const TokenRange inside = inside_invisible(node);
+  return {std::move(message).take(), inside.first_span(), inside.last_span()};
+}
+
+Failure fail(Error e) { return {std::move(e)}; }
+
 void render_error(TokenStream& out, const Error& error) {
   const TokenStream message = string_literal(error.message, error.last);
   quote<"::core::compile_error!">(out, error.first);

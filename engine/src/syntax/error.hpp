@@ -19,13 +19,10 @@ struct Error {
   SpanId last = kCallSite;
 
   // An error made at one span has it twice.
-  static Error at(SpanId span, Message message) { return {std::move(message).take(), span, span}; }
+  static Error at(SpanId span, Message message);
   // An error made over a node spans its first and its last token, inside
   // the invisible groups around it.
-  static Error over(TokenRange node, Message message) {
-    const TokenRange inside = inside_invisible(node);
-    return {std::move(message).take(), inside.first_span(), inside.last_span()};
-  }
+  static Error over(TokenRange node, Message message);
 
   friend bool operator==(const Error&, const Error&) = default;
 };
@@ -35,7 +32,7 @@ struct Error {
 struct Failure {
   Error error;
 };
-inline Failure fail(Error e) { return {std::move(e)}; }
+Failure fail(Error e);
 
 // The outcome of a fallible step: a value, or the Error that stopped it. It
 // is made from a value (success) or from fail(...) (failure), and is tested
