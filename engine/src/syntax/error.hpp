@@ -34,40 +34,81 @@ struct Failure {
 };
 Failure fail(Error e);
 
+namespace result_detail {
+
+// What every Result holds beside its value: whether the step succeeded, and
+// the Error that stopped it when it did not.
+class State {
+ public:
+  [[nodiscard]] bool has_value() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+
+  [[nodiscard]] Error& error() & {
+    assert(!ok_ && "the error of a successful result");
+    return error_;
+  }
+  [[nodiscard]] const Error& error() const& {
+    assert(!ok_ && "the error of a successful result");
+    return error_;
+  }
+
+ protected:
+  State() = default;
+  explicit State(Error e) : error_(std::move(e)), ok_(false) {}
+  State(const State&) = default;
+  State(State&&) noexcept = default;
+  State& operator=(const State&) = default;
+  State& operator=(State&&) noexcept = default;
+  ~State() = default;
+
+  // Moves the other's error, and copies whether it succeeded.
+  void take_state(State& other) {
+    error_ = std::move(other.error_);
+    ok_ = other.ok_;
+  }
+
+  Error error_;
+  bool ok_ = true;
+};
+
+}  // namespace result_detail
+
 // The outcome of a fallible step: a value, or the Error that stopped it. It
 // is made from a value (success) or from fail(...) (failure), and is tested
 // before it is read: reading the value of a failure, or the error of a
 // success, is a fault that the debug build asserts on.
 template <class T>
-class [[nodiscard]] Result {
+class [[nodiscard]] Result : public result_detail::State {
  public:
   // Implicit, for `return value;` and `return fail(...);`.
-  Result(T&& value) : ok_(true) { ::new (static_cast<void*>(&value_)) T(std::move(value)); }
-  Result(const T& value) : ok_(true) { ::new (static_cast<void*>(&value_)) T(value); }
-  Result(Failure f) : ok_(false) { ::new (static_cast<void*>(&error_)) Error(std::move(f.error)); }
+  Result(T&& value) { construct(std::move(value)); }
+  Result(const T& value) { construct(value); }
+  Result(Failure f) : State(std::move(f.error)) {}
 
-  Result(const Result& other) { construct(other); }
+  Result(const Result& other) : State(other) {
+    if (ok_) construct(other.value_);
+  }
   Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
-    construct(std::move(other));
+    take_state(other);
+    if (ok_) construct(std::move(other.value_));
   }
   Result& operator=(const Result& other) {
     if (this != &other) {
       destroy();
-      construct(other);
+      State::operator=(other);
+      if (ok_) construct(other.value_);
     }
     return *this;
   }
   Result& operator=(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
     if (this != &other) {
       destroy();
-      construct(std::move(other));
+      take_state(other);
+      if (ok_) construct(std::move(other.value_));
     }
     return *this;
   }
   ~Result() { destroy(); }
-
-  [[nodiscard]] bool has_value() const { return ok_; }
-  explicit operator bool() const { return ok_; }
 
   [[nodiscard]] T& operator*() & { return value(); }
   [[nodiscard]] const T& operator*() const& { return value(); }
@@ -82,65 +123,29 @@ class [[nodiscard]] Result {
     return value_;
   }
 
-  [[nodiscard]] Error& error() & {
-    assert(!ok_ && "the error of a successful result");
-    return error_;
-  }
-  [[nodiscard]] const Error& error() const& {
-    assert(!ok_ && "the error of a successful result");
-    return error_;
-  }
-
  private:
-  // `R` is `const Result&` or `Result`: copies or moves the other's side.
-  template <class R>
-  void construct(R&& other) {
-    ok_ = other.ok_;
-    if (ok_) {
-      ::new (static_cast<void*>(&value_)) T(std::forward<R>(other).value_);
-    } else {
-      ::new (static_cast<void*>(&error_)) Error(std::forward<R>(other).error_);
-    }
+  template <class V>
+  void construct(V&& value) {
+    ::new (static_cast<void*>(&value_)) T(std::forward<V>(value));
   }
   void destroy() {
-    if (ok_) {
-      value_.~T();
-    } else {
-      error_.~Error();
-    }
+    if (ok_) value_.~T();
   }
 
+  // Alive exactly while `ok_`.
   union {
     T value_;
-    Error error_;
   };
-  bool ok_;
 };
 
 // The outcome of a fallible step with no value: success, made by `return {};`,
 // or the Error that stopped it.
 template <>
-class [[nodiscard]] Result<void> {
+class [[nodiscard]] Result<void> : public result_detail::State {
  public:
   Result() = default;
   // Implicit, for `return fail(...);`.
-  Result(Failure f) : error_(std::move(f.error)), ok_(false) {}
-
-  [[nodiscard]] bool has_value() const { return ok_; }
-  explicit operator bool() const { return ok_; }
-
-  [[nodiscard]] Error& error() & {
-    assert(!ok_ && "the error of a successful result");
-    return error_;
-  }
-  [[nodiscard]] const Error& error() const& {
-    assert(!ok_ && "the error of a successful result");
-    return error_;
-  }
-
- private:
-  Error error_;
-  bool ok_ = true;
+  Result(Failure f) : State(std::move(f.error)) {}
 };
 
 // Appends `::core::compile_error! { "message" }`: the path and the `!` at the
