@@ -248,8 +248,8 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
 
 Result<TokenStream> impl_struct_by_extracting_all_at_once(
     const Ident& name, const std::vector<FieldInput>& fields, const syntax::Path& via,
-    const std::optional<syntax::Path>& rejection,
-    const std::optional<syntax::GenericParam>& generic, const State& state, Trait trait) {
+    const std::optional<syntax::Path>& rejection, const syntax::GenericParam* generic,
+    const State& state, Trait trait) {
   for (const FieldInput& f : fields) {
     if (auto r = refuse_via(f.attrs, Diag::FieldViaWithContainerVia); !r) {
       return syntax::fail(std::move(r.error()));
@@ -342,7 +342,7 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
 namespace {
 
 Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, Trait trait) {
-  std::optional<syntax::GenericParam> generic;
+  const syntax::GenericParam* generic = nullptr;
   if (auto r = parse_single_generic_type_on_struct(item.generics, item.fields, trait, generic);
       !r) {
     return syntax::fail(std::move(r.error()));

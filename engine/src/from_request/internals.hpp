@@ -70,15 +70,15 @@ State struct_state(const ContainerAttrs& attrs, const syntax::Ident& name,
                    const syntax::Fields& fields, const std::vector<FieldInput>& records);
 State enum_state(const ContainerAttrs& attrs, const syntax::Ident& name);
 
-// Sets `out` to the struct's one type parameter, with its bounds, when it is
-// a one-field wrapper `W<T>(T)`, and leaves it empty for a struct with no
+// Points `out` at the struct's one type parameter, with its bounds, when it
+// is a one-field wrapper `W<T>(T)`, and leaves it null for a struct with no
 // generics (or no fields); every other generic shape is refused.
 syntax::Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generics,
                                                          const syntax::Fields& fields, Trait trait,
-                                                         std::optional<syntax::GenericParam>& out);
-// Refuses a wrapper's type parameter where no container `via` is given.
-syntax::Result<void> error_on_generic_ident(const std::optional<syntax::GenericParam>& param,
-                                            Trait trait);
+                                                         const syntax::GenericParam*& out);
+// Refuses a wrapper's type parameter (when there is one) where no container
+// `via` is given.
+syntax::Result<void> error_on_generic_ident(const syntax::GenericParam* param, Trait trait);
 
 // The field kinds: `Option<T>` and `Result<T, E>` give their `T`.
 std::optional<syntax::Type> peel_option(const syntax::Type& ty);
@@ -88,8 +88,8 @@ syntax::Result<syntax::TokenStream> impl_struct_by_extracting_each_field(
     const std::optional<syntax::Path>& rejection, const State& state, Trait trait);
 syntax::Result<syntax::TokenStream> impl_struct_by_extracting_all_at_once(
     const syntax::Ident& name, const std::vector<FieldInput>& fields, const syntax::Path& via,
-    const std::optional<syntax::Path>& rejection,
-    const std::optional<syntax::GenericParam>& generic, const State& state, Trait trait);
+    const std::optional<syntax::Path>& rejection, const syntax::GenericParam* generic,
+    const State& state, Trait trait);
 syntax::Result<syntax::TokenStream> impl_enum_by_extracting_all_at_once(
     const syntax::Ident& name, const std::vector<VariantInput>& variants, const syntax::Path& via,
     const std::optional<syntax::Path>& rejection, const State& state, Trait trait);

@@ -159,7 +159,7 @@ State enum_state(const ContainerAttrs& attrs, const Ident& name) {
 
 Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generics,
                                                  const syntax::Fields& fields, Trait trait,
-                                                 std::optional<syntax::GenericParam>& out) {
+                                                 const syntax::GenericParam*& out) {
   const std::string_view derive = display(trait);
   if (generics.where_clause) {
     return syntax::fail(
@@ -202,12 +202,12 @@ Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generic
       path->segments.front().ident.raw != param.ident.raw) {
     return syntax::fail(Error::over(ty.tokens, message(Diag::GenericFieldType, derive)));
   }
-  out = param;
+  out = &param;
   return {};
 }
 
-Result<void> error_on_generic_ident(const std::optional<syntax::GenericParam>& param, Trait trait) {
-  if (!param) return {};
+Result<void> error_on_generic_ident(const syntax::GenericParam* param, Trait trait) {
+  if (param == nullptr) return {};
   return syntax::fail(
       Error::at(param->ident.span, message(Diag::GenericsWithoutVia, display(trait))));
 }
