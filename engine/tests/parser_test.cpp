@@ -98,7 +98,7 @@ std::string describe(const Fields& f) {
   }
   for (std::size_t i = 0; i < f.fields.size(); ++i) {
     if (i != 0) out += ", ";
-    if (const std::optional<Ident>& name = f.fields[i].ident; name.has_value()) {
+    if (const Optional<Ident>& name = f.fields[i].ident; name.has_value()) {
       out += std::string(name->text) + ": ";
     }
     out += describe(f.fields[i].ty);
@@ -706,7 +706,7 @@ TEST(TypePath, BuildsSegmentsAndArgumentsOfPathTypes) {
     const Src s{std::string(source)};
     Result<Type> t = type_of(s);
     ASSERT_TRUE(t.has_value()) << source;
-    std::optional<Path> path = type_path(*t, paths());
+    Optional<Path> path = type_path(*t, paths());
     ASSERT_TRUE(path.has_value()) << source;
     EXPECT_EQ(describe(*path), outline) << source;
   }
@@ -714,7 +714,7 @@ TEST(TypePath, BuildsSegmentsAndArgumentsOfPathTypes) {
   const Src s{"a::b<T, &'a U>::c"};
   Result<Type> t = type_of(s);
   ASSERT_TRUE(t.has_value());
-  std::optional<Path> path = type_path(*t, paths());
+  Optional<Path> path = type_path(*t, paths());
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(text(path->tokens), "a::b<T,&'a U>::c");
   EXPECT_EQ(text(path->segments[1].tokens), "b<T,&'a U>");
@@ -885,7 +885,7 @@ TEST(InvisibleGroups, AreLookedThroughAndKeptWhole) {
   EXPECT_EQ(item->vis.kind, Visibility::Kind::Public);
   EXPECT_EQ(text(item->vis.tokens), "«pub»");
   EXPECT_EQ(describe(*item), "struct S {a: «Vec<u8>» @Group, b: &«u8» @Reference, c: u16 @Path}");
-  std::optional<Path> path = type_path(item->fields.fields[0].ty, paths());
+  Optional<Path> path = type_path(item->fields.fields[0].ty, paths());
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(describe(*path), "Vec<T[u8]>");
   std::optional<Type> inner = tools::reference_inner(item->fields.fields[1].ty);
@@ -930,7 +930,7 @@ TEST(InvisibleGroups, InExpressionsAttributesAndArguments) {
   EXPECT_EQ(text(item->attrs[0].value), "\"x\"");
   EXPECT_EQ(text(item->attrs[1].value), "«1»");
   EXPECT_EQ(text(item->variants[0].discriminant), "«1+2»");
-  std::optional<Path> path = type_path(item->variants[1].fields.fields[0].ty, paths());
+  Optional<Path> path = type_path(item->variants[1].fields.fields[0].ty, paths());
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(describe(*path), "T<C[«N+1»]>");
   const Field& c = item->variants[2].fields.fields[0];

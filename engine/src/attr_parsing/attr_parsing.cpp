@@ -36,8 +36,8 @@ Error specified_more_than_once(const Keyword& keyword, syntax::SpanId at) {
   return Error::at(at, syntax::message(syntax::Diag::SpecifiedMoreThanOnce, keyword.display));
 }
 
-Result<void> combine_unary_attribute(const Keyword& keyword, std::optional<syntax::SpanId>& slot,
-                                     std::optional<syntax::SpanId> incoming) {
+Result<void> combine_unary_attribute(const Keyword& keyword, syntax::Optional<syntax::SpanId>& slot,
+                                     syntax::Optional<syntax::SpanId> incoming) {
   if (!incoming) return {};
   if (slot) return syntax::fail(specified_more_than_once(keyword, *incoming));
   slot = incoming;

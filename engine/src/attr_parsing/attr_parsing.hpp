@@ -10,12 +10,12 @@
 // record: the keywords are values and the entries' readers are functions.
 #pragma once
 
-#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/parse.hpp"
 
 namespace norvane::attr_parsing {
@@ -56,7 +56,7 @@ struct Keyed {
   V value;
 };
 template <class V>
-using Entry = std::optional<Keyed<V>>;
+using Entry = syntax::Optional<Keyed<V>>;
 
 // Reads the argument list of one attribute that takes part into `record`
 // through `read`, then checks that nothing is left over.
@@ -97,8 +97,8 @@ Result<void> combine_attribute(const Keyword& keyword, Entry<V>& slot, Entry<V> 
 
 // Merges an incoming flag, the span of its keyword, into a slot.
 [[nodiscard]] Result<void> combine_unary_attribute(const Keyword& keyword,
-                                                   std::optional<syntax::SpanId>& slot,
-                                                   std::optional<syntax::SpanId> incoming);
+                                                   syntax::Optional<syntax::SpanId>& slot,
+                                                   syntax::Optional<syntax::SpanId> incoming);
 
 // A check of a path entry's value, made as soon as it is read, before
 // anything else is checked.
@@ -114,8 +114,8 @@ using PathCheck = Result<void> (*)(const syntax::Path& value);
 
 // The value of a keyed entry.
 template <class V>
-std::optional<V> second(Entry<V> entry) {
-  if (!entry) return std::nullopt;
+syntax::Optional<V> second(Entry<V> entry) {
+  if (!entry) return syntax::kNone;
   return std::move(entry->value);
 }
 

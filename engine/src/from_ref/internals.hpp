@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "attr_parsing/attr_parsing.hpp"
 #include "from_ref/from_ref.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::from_ref {
@@ -19,7 +19,7 @@ NVM_CUSTOM_KEYWORD(skip);
 
 // The `#[from_ref(...)]` attributes of one field.
 struct FieldAttrs {
-  std::optional<syntax::SpanId> skip;  // where its keyword was written
+  syntax::Optional<syntax::SpanId> skip;  // where its keyword was written
 
   static syntax::Result<void> parse(attr_parsing::AttrInput& in, FieldAttrs& out);
   static syntax::Result<void> combine(FieldAttrs& merged, FieldAttrs next);

@@ -88,19 +88,20 @@ TokenStream run_via(Trait trait, SpanId span, const syntax::Path& via, const Tok
 
 // A custom rejection converts with `From`; without one, failures become
 // the framework's response.
-TokenStream map_err_of(const std::optional<syntax::Path>& rejection) {
+TokenStream map_err_of(const syntax::Optional<syntax::Path>& rejection) {
   return rejection ? quoted<"::std::convert::From::from">(kCallSite)
                    : quoted<"::norvane::response::IntoResponse::into_response">(kCallSite);
 }
 
-TokenStream rejection_type_of(const std::optional<syntax::Path>& rejection) {
+TokenStream rejection_type_of(const syntax::Optional<syntax::Path>& rejection) {
   return rejection ? tokens_of(*rejection) : quoted<"::norvane::response::Response">(kCallSite);
 }
 
 // What every generator writes from its input: the item's name, the via and
 // rejection paths and a custom state type (whose tokens `custom` holds).
 InputNames written_names(const Ident& name, const syntax::Path* via,
-                         const std::optional<syntax::Path>& rejection, const TokenStream& custom) {
+                         const syntax::Optional<syntax::Path>& rejection,
+                         const TokenStream& custom) {
   InputNames names;
   names.add(name);
   if (via != nullptr) names.add(via->tokens);
@@ -145,7 +146,7 @@ Result<void> refuse_via(const Result<FieldAttrs>& record, syntax::Row<0> refusal
 
 // The function that turns the extractor's value into the field's value: a
 // closure that takes the `via` wrapper apart, or the identity.
-TokenStream into_inner(const std::optional<syntax::Path>& via, SpanId ty_span) {
+TokenStream into_inner(const syntax::Optional<syntax::Path>& via, SpanId ty_span) {
   if (via) return quoted<"|#via(inner)| inner">(span_of(*via), arg<"via">(via->tokens));
   return quoted<"::std::convert::identity">(ty_span);
 }
@@ -153,11 +154,11 @@ TokenStream into_inner(const std::optional<syntax::Path>& via, SpanId ty_span) {
 // One field's initialiser, `«member»: { ... },`. `body` marks the field that
 // receives the whole request under FromRequest.
 Result<TokenStream> extract_field(const FieldInput& input, std::uint32_t position, bool body,
-                                  const std::optional<syntax::Path>& rejection, Trait trait,
+                                  const syntax::Optional<syntax::Path>& rejection, Trait trait,
                                   InputNames& names) {
   if (!input.attrs) return syntax::fail(input.attrs.error());
   const syntax::Field& field = *input.field;
-  const std::optional<syntax::Path> via = attr_parsing::second(input.attrs->via);
+  const syntax::Optional<syntax::Path> via = attr_parsing::second(input.attrs->via);
   if (via) names.add(via->tokens);
   const TokenStream member = syntax::member(field, position);
   const SpanId ty_span = syntax::inside_invisible(field.ty.tokens).first_span();
@@ -204,7 +205,7 @@ Result<TokenStream> extract_field(const FieldInput& input, std::uint32_t positio
 // Every field's initialiser, in field order; under FromRequest the last
 // field takes the body. The via paths written go into `names`.
 Result<TokenStream> extract_fields(const std::vector<FieldInput>& fields,
-                                   const std::optional<syntax::Path>& rejection, Trait trait,
+                                   const syntax::Optional<syntax::Path>& rejection, Trait trait,
                                    InputNames& names) {
   TokenStream out;
   const std::size_t n = fields.size();
@@ -222,7 +223,7 @@ Result<TokenStream> extract_fields(const std::vector<FieldInput>& fields,
 
 Result<TokenStream> impl_struct_by_extracting_each_field(
     const Ident& name, const std::vector<FieldInput>& fields,
-    const std::optional<syntax::Path>& rejection, const State& state, Trait trait) {
+    const syntax::Optional<syntax::Path>& rejection, const State& state, Trait trait) {
   ImplPieces p;
   InputNames names = written_names(name, nullptr, rejection, {});
   if (state.kind() == State::Kind::Ambiguous) {
@@ -248,7 +249,7 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
 
 Result<TokenStream> impl_struct_by_extracting_all_at_once(
     const Ident& name, const std::vector<FieldInput>& fields, const syntax::Path& via,
-    const std::optional<syntax::Path>& rejection, const syntax::GenericParam* generic,
+    const syntax::Optional<syntax::Path>& rejection, const syntax::GenericParam* generic,
     const State& state, Trait trait) {
   for (const FieldInput& f : fields) {
     if (auto r = refuse_via(f.attrs, Diag::FieldViaWithContainerVia); !r) {
@@ -260,8 +261,8 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
   InputNames names = written_names(name, &via, rejection, custom);
   if (generic) names.add(generic->bounds, generic->ident.text);
   const State own = state.with_parameter(names.fresh("S"));
-  std::optional<TokenStream> marker =
-      path_ident_is_state(via) ? via_marker_type(trait) : std::nullopt;
+  syntax::Optional<TokenStream> marker =
+      path_ident_is_state(via) ? via_marker_type(trait) : syntax::kNone;
   if (marker) marker = names.fresh((*marker)[0].str());
   const TokenStream t = generic ? names.fresh("T") : TokenStream{};
 
@@ -313,7 +314,7 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
 
 Result<TokenStream> impl_enum_by_extracting_all_at_once(
     const Ident& name, const std::vector<VariantInput>& variants, const syntax::Path& via,
-    const std::optional<syntax::Path>& rejection, const State& state, Trait trait) {
+    const syntax::Optional<syntax::Path>& rejection, const State& state, Trait trait) {
   for (const VariantInput& v : variants) {
     if (auto r = refuse_via(v.attrs, Diag::ViaOnVariant); !r) {
       return syntax::fail(std::move(r.error()));
@@ -350,7 +351,7 @@ Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, 
   if (!input.container) return syntax::fail(input.container.error());
   const ContainerAttrs& attrs = *input.container;
   const State state = struct_state(attrs, item.ident, item.fields, input.fields);
-  const std::optional<syntax::Path> rejection = attr_parsing::second(attrs.rejection);
+  const syntax::Optional<syntax::Path> rejection = attr_parsing::second(attrs.rejection);
 
   Result<TokenStream> out = fail(Error{});
   if (!attrs.via) {

@@ -3,7 +3,6 @@
 // through another extractor, an enum through another extractor).
 #pragma once
 
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "from_request/input.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::from_request {
@@ -21,7 +21,7 @@ namespace norvane::from_request {
 std::string_view display(Trait t);
 // `M` for FromRequest (the marker that tells its implementations apart),
 // nothing for FromRequestParts.
-std::optional<syntax::TokenStream> via_marker_type(Trait t);
+syntax::Optional<syntax::TokenStream> via_marker_type(Trait t);
 
 // The application-state type of one generated implementation.
 class State {
@@ -58,8 +58,8 @@ class State {
 // The last segment of the path is `State`, whatever its arguments.
 bool path_ident_is_state(const syntax::Path& path);
 // The item's own name, when it is extracted whole through `State`.
-std::optional<syntax::TokenStream> state_from_via(const syntax::Ident& name,
-                                                  const syntax::Path& via);
+syntax::Optional<syntax::TokenStream> state_from_via(const syntax::Ident& name,
+                                                     const syntax::Path& via);
 // The `T` of every `State<T>` field, in field order.
 std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields);
 // The type of every field marked `#[from_request(via(State))]`; fields whose
@@ -81,17 +81,17 @@ syntax::Result<void> parse_single_generic_type_on_struct(const syntax::Generics&
 syntax::Result<void> error_on_generic_ident(const syntax::GenericParam* param, Trait trait);
 
 // The field kinds: `Option<T>` and `Result<T, E>` give their `T`.
-std::optional<syntax::Type> peel_option(const syntax::Type& ty);
-std::optional<syntax::Type> peel_result_ok(const syntax::Type& ty);
+syntax::Optional<syntax::Type> peel_option(const syntax::Type& ty);
+syntax::Optional<syntax::Type> peel_result_ok(const syntax::Type& ty);
 syntax::Result<syntax::TokenStream> impl_struct_by_extracting_each_field(
     const syntax::Ident& name, const std::vector<FieldInput>& fields,
-    const std::optional<syntax::Path>& rejection, const State& state, Trait trait);
+    const syntax::Optional<syntax::Path>& rejection, const State& state, Trait trait);
 syntax::Result<syntax::TokenStream> impl_struct_by_extracting_all_at_once(
     const syntax::Ident& name, const std::vector<FieldInput>& fields, const syntax::Path& via,
-    const std::optional<syntax::Path>& rejection, const syntax::GenericParam* generic,
+    const syntax::Optional<syntax::Path>& rejection, const syntax::GenericParam* generic,
     const State& state, Trait trait);
 syntax::Result<syntax::TokenStream> impl_enum_by_extracting_all_at_once(
     const syntax::Ident& name, const std::vector<VariantInput>& variants, const syntax::Path& via,
-    const std::optional<syntax::Path>& rejection, const State& state, Trait trait);
+    const syntax::Optional<syntax::Path>& rejection, const State& state, Trait trait);
 
 }  // namespace norvane::from_request

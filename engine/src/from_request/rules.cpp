@@ -62,8 +62,8 @@ std::string_view display(Trait t) {
   return t == Trait::FromRequest ? "FromRequest" : "FromRequestParts";
 }
 
-std::optional<TokenStream> via_marker_type(Trait t) {
-  if (t != Trait::FromRequest) return std::nullopt;
+syntax::Optional<TokenStream> via_marker_type(Trait t) {
+  if (t != Trait::FromRequest) return syntax::kNone;
   return name_token("M", kCallSite);
 }
 
@@ -94,8 +94,8 @@ bool path_ident_is_state(const syntax::Path& path) {
   return !path.segments.empty() && path.segments.back().ident.is("State");
 }
 
-std::optional<TokenStream> state_from_via(const Ident& name, const syntax::Path& via) {
-  if (!path_ident_is_state(via)) return std::nullopt;
+syntax::Optional<TokenStream> state_from_via(const Ident& name, const syntax::Path& via) {
+  if (!path_ident_is_state(via)) return syntax::kNone;
   return TokenStream{syntax::ident_token(name)};
 }
 
@@ -194,7 +194,7 @@ Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generic
   }
   const syntax::Type& ty = fields.fields.front().ty;
   syntax::NodeStore store;
-  const std::optional<syntax::Path> path = syntax::type_path(ty, store.arena());
+  const syntax::Optional<syntax::Path> path = syntax::type_path(ty, store.arena());
   if (!path) return syntax::fail(Error::over(ty.tokens, message(Diag::ExpectedTypePath)));
   const bool bare = !path->leading_colon && path->segments.size() == 1 &&
                     path->segments.front().args_kind == syntax::PathSegment::Args::None;
@@ -214,11 +214,11 @@ Result<void> error_on_generic_ident(const syntax::GenericParam* param, Trait tra
 
 // ---- Field by field ----
 
-std::optional<syntax::Type> peel_option(const syntax::Type& ty) {
+syntax::Optional<syntax::Type> peel_option(const syntax::Type& ty) {
   return syntax::first_type_argument(ty, "Option", 1);
 }
 
-std::optional<syntax::Type> peel_result_ok(const syntax::Type& ty) {
+syntax::Optional<syntax::Type> peel_result_ok(const syntax::Type& ty) {
   return syntax::first_type_argument(ty, "Result", 2);
 }
 

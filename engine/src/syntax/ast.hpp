@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <type_traits>
 
 #include "syntax/arena.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
@@ -141,7 +141,7 @@ struct Generics {
   const Token* lt = nullptr;  // `<`, null when no list is written
   const Token* gt = nullptr;  // `>`
   Seq<GenericParam> params;
-  std::optional<WhereClause> where_clause;
+  Optional<WhereClause> where_clause;
 
   // From `<` through `>`; empty when no list is written.
   [[nodiscard]] TokenRange params_range() const {
@@ -152,7 +152,7 @@ struct Generics {
 struct Field {
   Seq<Attribute> attrs;
   Visibility vis;
-  std::optional<Ident> ident;  // absent in tuple fields
+  Optional<Ident> ident;  // absent in tuple fields
   Type ty;
   TokenRange tokens;  // the whole declaration, attributes included
 };

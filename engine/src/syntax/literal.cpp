@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "syntax/optional.hpp"
 
 namespace norvane::syntax {
 namespace {
@@ -15,8 +16,8 @@ struct Body {
   bool raw;
 };
 
-// The body of a string literal; nullopt for every other literal.
-std::optional<Body> string_body(std::string_view lit) {
+// The body of a string literal; none for every other literal.
+Optional<Body> string_body(std::string_view lit) {
   bool raw = false;
   std::size_t hashes = 0;
   std::size_t i = 0;
@@ -28,14 +29,14 @@ std::optional<Body> string_body(std::string_view lit) {
       ++i;
     }
   }
-  if (i >= lit.size() || lit[i] != '"') return std::nullopt;
+  if (i >= lit.size() || lit[i] != '"') return kNone;
   const std::size_t begin = i + 1;
   // The literal ends with `"` and the hashes: a suffix after them is refused.
-  if (lit.size() < begin + 1 + hashes) return std::nullopt;
+  if (lit.size() < begin + 1 + hashes) return kNone;
   const std::size_t end = lit.size() - hashes - 1;
-  if (lit[end] != '"') return std::nullopt;
+  if (lit[end] != '"') return kNone;
   for (std::size_t h = end + 1; h < lit.size(); ++h) {
-    if (lit[h] != '#') return std::nullopt;
+    if (lit[h] != '#') return kNone;
   }
   return Body{lit.substr(begin, end - begin), raw};
 }
@@ -179,8 +180,7 @@ bool is_string_literal(const Token& t) {
 }
 
 Result<std::string> string_literal_value(const Token& t) {
-  const std::optional<Body> body =
-      t.kind == TokenKind::Literal ? string_body(t.str()) : std::nullopt;
+  const Optional<Body> body = t.kind == TokenKind::Literal ? string_body(t.str()) : kNone;
   std::string out;
   if (body && body->raw) {
     for (std::size_t i = 0; i < body->text.size(); ++i) {

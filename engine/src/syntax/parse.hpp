@@ -224,13 +224,13 @@ Result<Item> parse_item(TokenRange input, SpanId scope = kCallSite);
 // "expected `struct`" at its keyword.
 Result<Item> parse_struct_item(TokenRange input, SpanId scope = kCallSite);
 
-// The structure of a path type, read from its tokens into `arena`; nullopt
+// The structure of a path type, read from its tokens into `arena`; none
 // for every other type form and for qualified paths (`<T as Trait>::X`).
-std::optional<Path> type_path(const Type& ty, NodeArena& arena);
+Optional<Path> type_path(const Type& ty, NodeArena& arena);
 // For a path type, qualified or not, whose last segment is `name` with
 // exactly `count` angle-bracketed arguments (`Option<T>`, `a::Result<T, E>`,
 // `<P as Types>::Option<T>`): the first argument, when it is a type.
-std::optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count);
+Optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count);
 // The type inside the parentheses and invisible groups around it: `((&T))`
 // gives `&T`; any other type is itself.
 Type peel_type(const Type& ty);

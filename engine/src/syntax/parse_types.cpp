@@ -3,10 +3,10 @@
 //
 // Types are validated without building anything: a Type is its kind and its
 // token range. A Path is built only when asked for (parse_path, type_path).
-#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "syntax/optional.hpp"
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
@@ -641,27 +641,27 @@ bool Parser::parse_expr(TokenRange& out) {
   return true;
 }
 
-std::optional<Path> type_path(const Type& ty, NodeArena& arena) {
-  if (ty.kind != TypeKind::Path && ty.kind != TypeKind::Group) return std::nullopt;
+Optional<Path> type_path(const Type& ty, NodeArena& arena) {
+  if (ty.kind != TypeKind::Path && ty.kind != TypeKind::Group) return kNone;
   // Invisible groups are looked through, so a group around a path reads as
   // the path.
   Parser p(ty.tokens, kCallSite);
-  if (p.peek_punct('<')) return std::nullopt;
+  if (p.peek_punct('<')) return kNone;
   Result<Path> path = p.parse_path(arena);
-  if (!path || !p.expect_eof()) return std::nullopt;
+  if (!path || !p.expect_eof()) return kNone;
   return *path;
 }
 
-std::optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count) {
-  if (ty.kind != TypeKind::Path && ty.kind != TypeKind::Group) return std::nullopt;
+Optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count) {
+  if (ty.kind != TypeKind::Path && ty.kind != TypeKind::Group) return kNone;
   Parser p(ty.tokens, kCallSite);
   NodeStore store;
   const Result<Path> path = p.parse_path_after_qself(store.arena());
-  if (!path || !p.expect_eof() || path->segments.empty()) return std::nullopt;
+  if (!path || !p.expect_eof() || path->segments.empty()) return kNone;
   const PathSegment& last = path->segments.back();
   if (!last.ident.is(name) || last.args_kind != PathSegment::Args::Angle ||
       last.args.size() != count || last.args.front().kind != GenericArg::Kind::Type) {
-    return std::nullopt;
+    return kNone;
   }
   return last.args.front().type;
 }

@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "attr_parsing/attr_parsing.hpp"
 #include "syntax/build.hpp"
 #include "syntax/literal.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "typed_path/internals.hpp"
 
@@ -45,7 +45,7 @@ void display_impl(TokenStream& out, const Token& name, SpanId span, const TokenS
 
 // The name of the state parameter, `S` unless the struct's name or its
 // rejection path would be captured by it.
-TokenStream state_parameter(const Token& name, const std::optional<syntax::Path>& rejection) {
+TokenStream state_parameter(const Token& name, const syntax::Optional<syntax::Path>& rejection) {
   syntax::InputNames names;
   names.add({&name, &name + 1});
   if (rejection) names.add(rejection->tokens);
@@ -81,7 +81,7 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
                                const std::vector<Segment>& segments,
                                const std::vector<TokenStream>& captures,
                                const TokenStream& bindings,
-                               const std::optional<syntax::Path>& rejection) {
+                               const syntax::Optional<syntax::Path>& rejection) {
   const SpanId span = path.span;
   std::vector<TokenStream> arguments;
   arguments.reserve(captures.size());
@@ -118,12 +118,13 @@ TokenStream path_rejection(const TokenStream& s) {
       "::Rejection">(kCallSite, arg<"s">(s));
 }
 
-TokenStream rejection_assoc_type(const std::optional<syntax::Path>& rejection,
+TokenStream rejection_assoc_type(const syntax::Optional<syntax::Path>& rejection,
                                  const TokenStream& s) {
   return rejection ? syntax::tokens_of(*rejection) : path_rejection(s);
 }
 
-TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection, const TokenStream& s) {
+TokenStream map_err_rejection(const syntax::Optional<syntax::Path>& rejection,
+                              const TokenStream& s) {
   if (!rejection) return {};
   return quoted<
       ".map_err(|rejection| { "
@@ -134,7 +135,7 @@ TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection, cons
 
 Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& path,
                                         const PathTemplate& tmpl,
-                                        const std::optional<syntax::Path>& rejection) {
+                                        const syntax::Optional<syntax::Path>& rejection) {
   Result<std::vector<TokenStream>> captures = captures_from_path(tmpl.segments);
   if (!captures) return syntax::fail(std::move(captures.error()));
   TokenStream bindings;
@@ -147,7 +148,7 @@ Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& 
 
 Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const syntax::Ident& name,
                                           const Token& path, const PathTemplate& tmpl,
-                                          const std::optional<syntax::Path>& rejection) {
+                                          const syntax::Optional<syntax::Path>& rejection) {
   const std::uint64_t capture_count = tmpl.captures;
   if (capture_count != fields.fields.size()) {
     return syntax::fail(Error::over(
@@ -169,7 +170,7 @@ Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const sy
 
 Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& path,
                                        const PathTemplate& tmpl,
-                                       const std::optional<syntax::Path>& rejection) {
+                                       const syntax::Optional<syntax::Path>& rejection) {
   for (const Segment& s : tmpl.segments) {
     if (s.kind == Segment::Kind::Capture) {
       return syntax::fail(Error::at(s.span, syntax::message(syntax::Diag::UnitStructCaptures)));
@@ -219,12 +220,12 @@ Result<TokenStream> expand(const syntax::Item& item) {
   }
   Result<Attrs> attrs = attr_parsing::parse_attrs<Attrs>("typed_path", item.attrs);
   if (!attrs) return syntax::fail(std::move(attrs.error()));
-  const std::optional<Token> literal = attrs->path;
+  const syntax::Optional<Token> literal = attrs->path;
   if (!literal) {
     return syntax::fail(Error::at(kCallSite, syntax::message(syntax::Diag::MissingPath)));
   }
   const Token& path = *literal;
-  const std::optional<syntax::Path> rejection = attr_parsing::second(attrs->rejection);
+  const syntax::Optional<syntax::Path> rejection = attr_parsing::second(attrs->rejection);
 
   Result<PathTemplate> tmpl = parse_path(path);
   if (!tmpl) return syntax::fail(std::move(tmpl.error()));

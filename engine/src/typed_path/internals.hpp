@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "attr_parsing/attr_parsing.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/optional.hpp"
 #include "syntax/token.hpp"
 #include "typed_path/typed_path.hpp"
 
@@ -22,7 +22,7 @@ NVM_CUSTOM_KEYWORD(rejection);
 
 // The `#[typed_path(...)]` attributes of the struct.
 struct Attrs {
-  std::optional<syntax::Token> path;  // the string literal as written
+  syntax::Optional<syntax::Token> path;  // the string literal as written
   attr_parsing::Entry<syntax::Path> rejection;
 
   static syntax::Result<void> parse(attr_parsing::AttrInput& in, Attrs& out);
@@ -69,22 +69,22 @@ std::string simple_pluralize(std::uint64_t count, std::string_view word);
 
 syntax::Result<syntax::TokenStream> expand_named_fields(
     const syntax::Ident& name, const syntax::Token& path, const PathTemplate& tmpl,
-    const std::optional<syntax::Path>& rejection);
+    const syntax::Optional<syntax::Path>& rejection);
 syntax::Result<syntax::TokenStream> expand_unnamed_fields(
     const syntax::Fields& fields, const syntax::Ident& name, const syntax::Token& path,
-    const PathTemplate& tmpl, const std::optional<syntax::Path>& rejection);
+    const PathTemplate& tmpl, const syntax::Optional<syntax::Path>& rejection);
 syntax::Result<syntax::TokenStream> expand_unit_fields(
     const syntax::Ident& name, const syntax::Token& path, const PathTemplate& tmpl,
-    const std::optional<syntax::Path>& rejection);
+    const syntax::Optional<syntax::Path>& rejection);
 
 // The rejection of the framework's path extractor for the struct, under
 // the state parameter `s`.
 syntax::TokenStream path_rejection(const syntax::TokenStream& s);
 // The extractor's `Rejection`: the custom one, else the path extractor's.
-syntax::TokenStream rejection_assoc_type(const std::optional<syntax::Path>& rejection,
+syntax::TokenStream rejection_assoc_type(const syntax::Optional<syntax::Path>& rejection,
                                          const syntax::TokenStream& s);
 // With a custom rejection, the `.map_err(...)` that converts into it.
-syntax::TokenStream map_err_rejection(const std::optional<syntax::Path>& rejection,
+syntax::TokenStream map_err_rejection(const syntax::Optional<syntax::Path>& rejection,
                                       const syntax::TokenStream& s);
 
 }  // namespace norvane::typed_path
