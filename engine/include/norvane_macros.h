@@ -87,8 +87,9 @@ typedef enum nvm_status {
   NVM_STATUS_OK = 0,
   /* `out` holds tokens that render a compile error. */
   NVM_STATUS_COMPILE_ERROR = 1,
-  /* The engine failed (malformed input bytes, out of memory, a bug): `out`
-   * holds a UTF-8 description, not tokens. */
+  /* The engine could not answer (an unknown derive, malformed input bytes,
+   * no memory for the answer): `out` holds a UTF-8 description, not tokens.
+   * An allocation that fails while the engine expands ends the process. */
   NVM_STATUS_INTERNAL_ERROR = 2,
 } nvm_status;
 

@@ -1,10 +1,9 @@
-// The C functions the Rust crate calls. Nothing thrown inside the engine
-// crosses this boundary: every failure becomes NVM_STATUS_INTERNAL_ERROR with
-// a description.
+// The C functions the Rust crate calls. The engine is built without
+// exceptions, so nothing can be thrown across this boundary: every failure
+// found here becomes NVM_STATUS_INTERNAL_ERROR with a description, and an
+// allocation that fails inside the engine ends the process.
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <string_view>
 
 #include "bridge/codec.hpp"
@@ -50,31 +49,22 @@ extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::
   if (out == nullptr) return NVM_STATUS_INTERNAL_ERROR;
   out->data = nullptr;
   out->len = 0;
-  try {
-    if (!norvane::is_derive(derive))
-      return internal_error(out, message(Diag::UnknownDerive).text());
-    if (input == nullptr && input_len != 0)
-      return internal_error(out, message(Diag::NullInput).text());
-    auto tokens = norvane::bridge::decode(input, input_len);
-    if (!tokens)
-      return internal_error(out, message(Diag::MalformedInput, tokens.error().message).text());
-    const norvane::Expansion expansion = norvane::run_derive(static_cast<norvane::Derive>(derive),
-                                                             norvane::syntax::range_of(*tokens));
-    const std::size_t size = norvane::bridge::encoded_size(expansion.tokens);
-    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): freed by nvm_buffer_free
-    auto* data = static_cast<std::uint8_t*>(std::malloc(size));
-    if (data == nullptr) return internal_error(out, message(Diag::OutOfMemory).text());
-    norvane::bridge::encode_to(expansion.tokens, data);
-    out->data = data;
-    out->len = size;
-    return expansion.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK;
-  } catch (const std::bad_alloc&) {
-    return internal_error(out, message(Diag::OutOfMemory).text());
-  } catch (const std::exception& e) {
-    return internal_error(out, e.what());
-  } catch (...) {
-    return internal_error(out, message(Diag::UnknownFailure).text());
-  }
+  if (!norvane::is_derive(derive)) return internal_error(out, message(Diag::UnknownDerive).text());
+  if (input == nullptr && input_len != 0)
+    return internal_error(out, message(Diag::NullInput).text());
+  auto tokens = norvane::bridge::decode(input, input_len);
+  if (!tokens)
+    return internal_error(out, message(Diag::MalformedInput, tokens.error().message).text());
+  const norvane::Expansion expansion =
+      norvane::run_derive(static_cast<norvane::Derive>(derive), norvane::syntax::range_of(*tokens));
+  const std::size_t size = norvane::bridge::encoded_size(expansion.tokens);
+  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): freed by nvm_buffer_free
+  auto* data = static_cast<std::uint8_t*>(std::malloc(size));
+  if (data == nullptr) return internal_error(out, message(Diag::OutOfMemory).text());
+  norvane::bridge::encode_to(expansion.tokens, data);
+  out->data = data;
+  out->len = size;
+  return expansion.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK;
 }
 
 extern "C" NVM_EXPORT void nvm_buffer_free(nvm_buffer* buffer) {

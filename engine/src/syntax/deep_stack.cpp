@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 
 #include "syntax/parse.hpp"
 
@@ -37,16 +36,11 @@ constexpr std::size_t kDeepStackBytes =
 struct Run {
   void (*job)(void*);
   void* context;
-  std::exception_ptr failure;
 };
 
 void run(Run& r) {
   nesting_state = kOnDeepStack;
-  try {
-    r.job(r.context);
-  } catch (...) {
-    r.failure = std::current_exception();
-  }
+  r.job(r.context);
 }
 
 #if defined(_WIN32)
@@ -104,10 +98,8 @@ bool take_deep_nesting_request() {
 }
 
 bool run_on_deep_stack(void (*job)(void*), void* context) {
-  deep_stack_detail::Run r{job, context, nullptr};
-  if (!deep_stack_detail::start_and_join(r)) return false;
-  if (r.failure) std::rethrow_exception(r.failure);
-  return true;
+  deep_stack_detail::Run r{job, context};
+  return deep_stack_detail::start_and_join(r);
 }
 
 }  // namespace norvane::syntax

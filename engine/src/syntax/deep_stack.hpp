@@ -27,7 +27,8 @@ bool may_nest_past_shallow_limit(std::uint32_t depth);
 bool take_deep_nesting_request();
 
 // Runs `job(context)` on a new thread whose stack is sized for the grammar's
-// limit, and waits for it; an exception it throws is thrown again here.
+// limit, and waits for it. The engine throws nothing (it is built without
+// exceptions), so the job's only way out is to return.
 // Returns false, without running the job, when no such thread can be made.
 bool run_on_deep_stack(void (*job)(void*), void* context);
 

@@ -66,9 +66,12 @@ constexpr bool is_ident_start(char c) {
 constexpr bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 constexpr bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
+// Not constexpr: reaching it ends the constant evaluation of a template
+// with `why` in the compiler's message.
+inline void malformed_template(const char* why) { static_cast<void>(why); }
+
 // Lexes `src` into `out` (when not null) and returns the number of pieces.
-// Throwing in a constant evaluation makes it ill-formed: a bad template
-// fails to compile.
+// A bad template reaches `malformed_template` and so fails to compile.
 constexpr std::size_t lex(std::string_view src, Piece* out) {
   std::size_t n = 0;
   std::array<Delimiter, 64> open{};
@@ -100,11 +103,11 @@ constexpr std::size_t lex(std::string_view src, Piece* out) {
     } else if (c == '"') {
       std::size_t j = i + 1;
       while (j < src.size() && src[j] != '"') j += src[j] == '\\' ? 2 : 1;
-      if (j >= src.size()) throw "unterminated string in template";
+      if (j >= src.size()) malformed_template("unterminated string in template");
       emit({TokenKind::Literal, Delimiter::None, Spacing::Alone, false, src.substr(i, j + 1 - i)});
       i = j + 1;
     } else if (c == '(' || c == '[' || c == '{') {
-      if (depth == open.size()) throw "template nests too deep";
+      if (depth == open.size()) malformed_template("template nests too deep");
       const Delimiter d = c == '('   ? Delimiter::Paren
                           : c == '[' ? Delimiter::Bracket
                                      : Delimiter::Brace;
@@ -115,9 +118,9 @@ constexpr std::size_t lex(std::string_view src, Piece* out) {
       const Delimiter d = c == ')'   ? Delimiter::Paren
                           : c == ']' ? Delimiter::Bracket
                                      : Delimiter::Brace;
-      if (depth == 0) throw "unbalanced delimiter in template";
+      if (depth == 0) malformed_template("unbalanced delimiter in template");
       --depth;
-      if (open[depth] != d) throw "mismatched delimiter in template";
+      if (open[depth] != d) malformed_template("mismatched delimiter in template");
       emit({TokenKind::Close, d, Spacing::Alone, false, src.substr(i, 1)});
       ++i;
     } else if (is_punct_char(c)) {
@@ -131,10 +134,10 @@ constexpr std::size_t lex(std::string_view src, Piece* out) {
             src.substr(i, 1)});
       ++i;
     } else {
-      throw "unexpected character in template";
+      malformed_template("unexpected character in template");
     }
   }
-  if (depth != 0) throw "unclosed delimiter in template";
+  if (depth != 0) malformed_template("unclosed delimiter in template");
   return n;
 }
 
