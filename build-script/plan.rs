@@ -323,7 +323,23 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
         };
         let runtime = if input.crt_static { "/MT" } else { "/MD" };
         let mut flags = Vec::new();
-        push(&mut flags, &["/EHsc", runtime, "/nologo", "/utf-8", "/permissive-", "/Zc:__cplusplus", "/DNDEBUG", opt]);
+        // The engine throws nothing and asks no type at run time: without
+        // exception handling (no /EHsc, and the standard library's headers
+        // told so) and without RTTI it compiles cheaper.
+        push(
+            &mut flags,
+            &[
+                "/GR-",
+                "/D_HAS_EXCEPTIONS=0",
+                runtime,
+                "/nologo",
+                "/utf-8",
+                "/permissive-",
+                "/Zc:__cplusplus",
+                "/DNDEBUG",
+                opt,
+            ],
+        );
         for dir in input.include_dirs {
             let mut flag = OsString::from("/I");
             flag.push(dir);
@@ -332,9 +348,18 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
         return flags;
     }
     let mut flags = Vec::new();
+    // Without exceptions and RTTI, as with MSVC above.
     push(
         &mut flags,
-        &["-fvisibility=hidden", "-fvisibility-inlines-hidden", "-ffunction-sections", "-fdata-sections", "-DNDEBUG"],
+        &[
+            "-fvisibility=hidden",
+            "-fvisibility-inlines-hidden",
+            "-ffunction-sections",
+            "-fdata-sections",
+            "-fno-exceptions",
+            "-fno-rtti",
+            "-DNDEBUG",
+        ],
     );
     if !target.windows {
         // The proc-macro is a shared object loaded with dlopen: position

@@ -66,12 +66,14 @@ fn render(target: &str, host: &str, vars: &[(&str, &str)], on_path: &[&str]) -> 
     ))
 }
 
-const GNU_FLAGS: &str = "-fvisibility=hidden -fvisibility-inlines-hidden -ffunction-sections -fdata-sections -DNDEBUG";
+const GNU_FLAGS: &str =
+    "-fvisibility=hidden -fvisibility-inlines-hidden -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti -DNDEBUG";
 const ELF_FLAGS: &str = "-fPIC -ftls-model=global-dynamic -Og";
 const PATHS: &str = "-ffile-prefix-map=/pkg=. -I/pkg/engine/include";
 const STATIC_STDCXX: &str =
     "search libstdc++.a, lib static:-bundle=stdc++, arg -Wl,--undefined=__cxa_pure_virtual, arg -Wl,--exclude-libs,ALL, arg -Wl,-z,defs";
-const MSVC_FLAGS: &str = "/EHsc /MD /nologo /utf-8 /permissive- /Zc:__cplusplus /DNDEBUG /O1 /I/pkg/engine/include";
+const MSVC_FLAGS: &str =
+    "/GR- /D_HAS_EXCEPTIONS=0 /MD /nologo /utf-8 /permissive- /Zc:__cplusplus /DNDEBUG /O1 /I/pkg/engine/include";
 
 #[test]
 fn each_target_gets_its_platforms_toolchain() {
