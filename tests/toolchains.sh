@@ -52,6 +52,11 @@ windows() {
     -DNVM_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
   cmake --build "$build" -j "$jobs" --target engine_tests norvane-expand >/dev/null
   export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A new prefix is set up by processes that go on after the first program
+  # ends and may write to its output: set it up, and wait until wine is
+  # idle, before any output is compared.
+  "$wine" wineboot.exe --init >/dev/null 2>&1 || true
+  "$wineserver" -w 2>/dev/null || true
   "$wine" "$build/engine/engine_tests.exe" --gtest_brief=1
   exe=$build/engine/norvane-expand.exe
 
