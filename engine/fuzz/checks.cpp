@@ -289,6 +289,7 @@ void check_expansions(const TokenStream& input, Groups groups) {
     const Expansion direct = run_derive(entry.derive, range);
     const Call c = call(static_cast<std::uint32_t>(entry.derive), wire);
     const std::string who = std::string(tools::derive_name(entry.derive)) + ": ";
+    NVM_CHECK(direct.internal_error.empty(), who + direct.internal_error);
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");
     NVM_CHECK(c.answer == tools::encode(direct.tokens),

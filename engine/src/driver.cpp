@@ -5,6 +5,7 @@
 #include "derives.hpp"
 #include "syntax/deep_stack.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
 
 namespace norvane {
 
@@ -15,18 +16,26 @@ bool is_derive(std::uint32_t number) { return number < kDerives.size(); }
 
 Expansion expand(Result<TokenStream> result) {
   if (!result) {
-    Expansion e{.tokens = {}, .failed = true};
+    Expansion e{.tokens = {}, .failed = true, .internal_error = {}};
     syntax::render_error(e.tokens, result.error());
     return e;
   }
-  return {.tokens = std::move(*result), .failed = false};
+  return {.tokens = std::move(*result), .failed = false, .internal_error = {}};
 }
 
 Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander expander) {
   Result<syntax::Item> item = target == ParseTarget::StructItem ? syntax::parse_struct_item(input)
                                                                 : syntax::parse_item(input);
-  if (!item) return expand(syntax::fail(std::move(item.error())));
-  return expand(expander(*item));
+  Expansion e = expand(item ? expander(*item) : syntax::fail(std::move(item.error())));
+  // Every template the derive wrote, its error included, on this thread.
+  if (const syntax::TemplateFault fault = syntax::take_template_fault();
+      fault != syntax::TemplateFault::None) {
+    e = {
+        .tokens = {},
+        .failed = false,
+        .internal_error = syntax::message(syntax::Diag::MalformedTemplate, describe(fault)).take()};
+  }
+  return e;
 }
 
 Expansion run_derive(Derive derive, syntax::TokenRange input) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "norvane_macros.h"
 #include "syntax/ast.hpp"
@@ -27,13 +28,17 @@ using Expander = syntax::Result<syntax::TokenStream> (*)(const syntax::Item&);
 struct Expansion {
   syntax::TokenStream tokens;
   bool failed = false;  // the tokens are a rendered compile error
+  // A fault of the engine itself (a malformed code template), described as
+  // an internal error; the tokens are then empty. Empty when none.
+  std::string internal_error;
 };
 
 // Whether the C ABI's `number` names a derive of the table.
 bool is_derive(std::uint32_t number);
 
 // Parses the whole input as `target`, runs the expander on success and
-// finishes with `expand`.
+// finishes with `expand`, or with an internal error when a code template of
+// the engine was malformed.
 Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander expander);
 
 // Turns an expander's result into output tokens.

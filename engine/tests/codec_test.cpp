@@ -68,7 +68,7 @@ TEST(Codec, DecodesEveryTreeKindWithItsSpans) {
 
 TEST(Codec, EncodesGroupsWithTheirWholeSpanAndRoundTrips) {
   TokenStream s;
-  norvane::syntax::quote<"a::b(c, 'x', \"y\")">(s, 5);
+  norvane::syntax::quote(s, 5, "a::b(c, 'x', \"y\")");
   const Bytes once = encode(s);
   auto back = decode(once);
   ASSERT_TRUE(back) << back.error().message;
@@ -88,7 +88,7 @@ TEST(Codec, EncodesGroupsWithTheirWholeSpanAndRoundTrips) {
 // Where a tree resolves rides in its tag byte: an answer's tokens cost the
 // same bytes whether they resolve at the mixed site or as their spans do.
 TEST(Codec, CarriesEachTreesResolutionInItsTag) {
-  TokenStream s = norvane::syntax::quoted<"f(x)">(5);
+  TokenStream s = norvane::syntax::quoted(5, "f(x)");
   norvane::syntax::Token input = s[0];
   input.resolution = norvane::syntax::Resolution::Own;
   s.push_back(input);

@@ -4,9 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support.hpp"
+#include "syntax/quote.hpp"
 
 namespace {
 
@@ -104,6 +106,38 @@ TEST(Driver, ExpandsTypesNestedUpToTheLimitsOnAStackOfItsOwn) {
     ASSERT_EQ(x.diags().size(), 1U) << type.substr(0, 20);
     EXPECT_EQ(x.diags()[0].message, "nesting too deep") << type.substr(0, 20);
   }
+}
+
+// A malformed template is the engine's fault: the derive that wrote it
+// answers with an internal error and no tokens, whatever else it wrote,
+// even when it failed anyway; the next derive starts clean.
+TEST(Driver, AMalformedTemplateMakesTheWholeDeriveAnInternalError) {
+  using norvane::syntax::Item;
+  using norvane::syntax::Result;
+  const norvane::testing::Source src("struct S;");
+  const norvane::Expander writes_a_hole = [](const Item&) -> Result<TokenStream> {
+    TokenStream out = norvane::syntax::quoted(0, "struct A;");
+    norvane::syntax::quote(out, 0, "struct #name;");
+    return out;
+  };
+  const norvane::Expander fails_too = [](const Item&) -> Result<TokenStream> {
+    (void)norvane::syntax::quoted(0, "f(");
+    return norvane::syntax::fail({"no", 0, 0});
+  };
+  const std::pair<norvane::Expander, std::string_view> cases[] = {
+      {writes_a_hole, "malformed code template: a placeholder has no binding"},
+      {fails_too, "malformed code template: it does not lex"},
+  };
+  for (const auto& [expander, message] : cases) {
+    const norvane::Expansion e =
+        norvane::expand_with(src.all(), norvane::ParseTarget::AnyItem, expander);
+    EXPECT_EQ(e.internal_error, message);
+    EXPECT_TRUE(e.tokens.empty()) << norvane::tools::to_string(e.tokens);
+    EXPECT_FALSE(e.failed);
+  }
+  const auto x = expand_source(Derive::FromRef, "struct S { a: A }");
+  EXPECT_TRUE(x.expansion.internal_error.empty()) << x.expansion.internal_error;
+  EXPECT_FALSE(x.expansion.tokens.empty());
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ void check_item(const LexedSource& src, const fs::path& file,
   for (const norvane::DeriveEntry& entry : norvane::kDerives) {
     ++tally.runs;
     const norvane::Expansion e = norvane::run_derive(entry.derive, input);
+    if (!e.internal_error.empty()) {
+      ++tally.failures;
+      std::cout << at(src, file, item_span) << ": " << norvane::tools::derive_name(entry.derive)
+                << ": internal error: " << e.internal_error << "\n";
+      continue;
+    }
     for (const auto& err : norvane::tools::rendered_errors(norvane::syntax::range_of(e.tokens))) {
       if (!norvane::tools::looks_like_syntax_error(err.message) ||
           (not_struct && err.message == "expected `struct`")) {

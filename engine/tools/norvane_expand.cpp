@@ -86,6 +86,11 @@ Outcome process_file(const LexedSource& src, std::string_view file, std::ostream
       const auto where = src.location(r.call_site);
       code << "// #[derive(" << norvane::tools::derive_name(r.derive) << ")] at " << file << ":"
            << where.line << ":" << where.column << "\n";
+      if (!e.internal_error.empty()) {
+        code << "// internal error: " << e.internal_error << "\n";
+        outcome.derive_error = true;
+        continue;
+      }
       if (!e.failed) print_items(e.tokens, code);
       // A failed expansion is a rendered error; both count, whatever the
       // reader of renderings makes of the tokens.

@@ -57,6 +57,7 @@ extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::
     return internal_error(out, message(Diag::MalformedInput, tokens.error().message).text());
   const norvane::Expansion expansion =
       norvane::run_derive(static_cast<norvane::Derive>(derive), norvane::syntax::range_of(*tokens));
+  if (!expansion.internal_error.empty()) return internal_error(out, expansion.internal_error);
   const std::size_t size = norvane::bridge::encoded_size(expansion.tokens);
   // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): freed by nvm_buffer_free
   auto* data = static_cast<std::uint8_t*>(std::malloc(size));

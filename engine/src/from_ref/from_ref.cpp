@@ -61,14 +61,14 @@ TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
   // `T`. Parentheses and the invisible groups of macro fragments around the
   // type do not change what it is.
   const TokenStream body = syntax::peel_type(field.ty).kind == syntax::TypeKind::Reference
-                               ? quoted<"state . #name">(span, arg<"name">(name))
-                               : quoted<"state . #name . clone ( )">(span, arg<"name">(name));
-  quote<
-      "#[allow(clippy::clone_on_copy, clippy::clone_on_ref_ptr)] "
-      "impl ::norvane::extract::FromRef<#state> for #field_type { "
-      "fn from_ref(state: &#state) -> Self { #body } "
-      "}">(out, span, arg<"state">(ident_token(state)), arg<"field_type">(field.ty.tokens),
-           arg<"body">(body));
+                               ? quoted(span, "state . #name", {arg("name", name)})
+                               : quoted(span, "state . #name . clone ( )", {arg("name", name)});
+  quote(out, span,
+        "#[allow(clippy::clone_on_copy, clippy::clone_on_ref_ptr)] "
+        "impl ::norvane::extract::FromRef<#state> for #field_type { "
+        "fn from_ref(state: &#state) -> Self { #body } "
+        "}",
+        {arg("state", ident_token(state)), arg("field_type", field.ty.tokens), arg("body", body)});
   return out;
 }
 

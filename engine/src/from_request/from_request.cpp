@@ -52,24 +52,26 @@ TokenStream extractor_impl(Trait trait, SpanId span, const State& state, const I
   const TokenStream state_ty = state.print();
   const TokenStream signature =
       trait == Trait::FromRequest
-          ? quoted<
-                "from_request(#mut_req req: ::norvane::http::Request<::norvane::body::Body>, "
-                "state: &#state,)">(span,
-                                    arg<"mut_req">(p.mut_req ? quoted<"mut">(span) : TokenStream{}),
-                                    arg<"state">(state_ty))
-          : quoted<
-                "from_request_parts(parts: &mut ::norvane::http::request::Parts, "
-                "state: &#state,)">(span, arg<"state">(state_ty));
-  return quoted<
-      "#[::norvane::async_trait] #[automatically_derived] "
-      "impl<#impl_generics> ::norvane::extract::#trait<#trait_generics> for #self_ty "
-      "where #predicates { "
-      "type Rejection = #rejection; "
-      "async fn #signature -> ::std::result::Result<Self, Self::Rejection> { #body } "
-      "}">(span, arg<"impl_generics">(p.impl_generics), arg<"trait">(trait_name),
-           arg<"trait_generics">(p.trait_generics), arg<"self_ty">(p.self_ty),
-           arg<"predicates">(p.predicates), arg<"rejection">(p.rejection),
-           arg<"signature">(signature), arg<"body">(p.body));
+          ? quoted(span,
+                   "from_request(#mut_req req: ::norvane::http::Request<::norvane::body::Body>, "
+                   "state: &#state,)",
+                   {arg("mut_req", p.mut_req ? quoted(span, "mut") : TokenStream{}),
+                    arg("state", state_ty)})
+          : quoted(span,
+                   "from_request_parts(parts: &mut ::norvane::http::request::Parts, "
+                   "state: &#state,)",
+                   {arg("state", state_ty)});
+  return quoted(span,
+                "#[::norvane::async_trait] #[automatically_derived] "
+                "impl<#impl_generics> ::norvane::extract::#trait<#trait_generics> for #self_ty "
+                "where #predicates { "
+                "type Rejection = #rejection; "
+                "async fn #signature -> ::std::result::Result<Self, Self::Rejection> { #body } "
+                "}",
+                {arg("impl_generics", p.impl_generics), arg("trait", trait_name),
+                 arg("trait_generics", p.trait_generics), arg("self_ty", p.self_ty),
+                 arg("predicates", p.predicates), arg("rejection", p.rejection),
+                 arg("signature", signature), arg("body", p.body)});
 }
 
 // The body of an implementation that runs another extractor whose value is
@@ -77,24 +79,24 @@ TokenStream extractor_impl(Trait trait, SpanId span, const State& state, const I
 TokenStream run_via(Trait trait, SpanId span, const syntax::Path& via, const TokenStream& binding,
                     const TokenStream& unwrap, const TokenStream& map_err) {
   const bool whole = trait == Trait::FromRequest;
-  return quoted<
-      "::norvane::extract::#trait::#function(#input, state).await"
-      ".map(|#via(#binding)| #unwrap).map_err(#map_err)">(
-      span, arg<"trait">(name_token(display(trait), span)),
-      arg<"function">(name_token(whole ? "from_request" : "from_request_parts", span)),
-      arg<"input">(name_token(whole ? "req" : "parts", span)), arg<"via">(via.tokens),
-      arg<"binding">(binding), arg<"unwrap">(unwrap), arg<"map_err">(map_err));
+  return quoted(span,
+                "::norvane::extract::#trait::#function(#input, state).await"
+                ".map(|#via(#binding)| #unwrap).map_err(#map_err)",
+                {arg("trait", name_token(display(trait), span)),
+                 arg("function", name_token(whole ? "from_request" : "from_request_parts", span)),
+                 arg("input", name_token(whole ? "req" : "parts", span)), arg("via", via.tokens),
+                 arg("binding", binding), arg("unwrap", unwrap), arg("map_err", map_err)});
 }
 
 // A custom rejection converts with `From`; without one, failures become
 // the framework's response.
 TokenStream map_err_of(const syntax::Optional<syntax::Path>& rejection) {
-  return rejection ? quoted<"::std::convert::From::from">(kCallSite)
-                   : quoted<"::norvane::response::IntoResponse::into_response">(kCallSite);
+  return rejection ? quoted(kCallSite, "::std::convert::From::from")
+                   : quoted(kCallSite, "::norvane::response::IntoResponse::into_response");
 }
 
 TokenStream rejection_type_of(const syntax::Optional<syntax::Path>& rejection) {
-  return rejection ? tokens_of(*rejection) : quoted<"::norvane::response::Response">(kCallSite);
+  return rejection ? tokens_of(*rejection) : quoted(kCallSite, "::norvane::response::Response");
 }
 
 // What every generator writes from its input: the item's name, the via and
@@ -147,8 +149,8 @@ Result<void> refuse_via(const Result<FieldAttrs>& record, syntax::Row<0> refusal
 // The function that turns the extractor's value into the field's value: a
 // closure that takes the `via` wrapper apart, or the identity.
 TokenStream into_inner(const syntax::Optional<syntax::Path>& via, SpanId ty_span) {
-  if (via) return quoted<"|#via(inner)| inner">(span_of(*via), arg<"via">(via->tokens));
-  return quoted<"::std::convert::identity">(ty_span);
+  if (via) return quoted(span_of(*via), "|#via(inner)| inner", {arg("via", via->tokens)});
+  return quoted(ty_span, "::std::convert::identity");
 }
 
 // One field's initialiser, `«member»: { ... },`. `body` marks the field that
@@ -166,40 +168,40 @@ Result<TokenStream> extract_field(const FieldInput& input, std::uint32_t positio
 
   TokenStream tail;
   if (peel_option(field.ty)) {
-    tail = quoted<".ok().map(#f)">(ty_span, arg<"f">(f));
+    tail = quoted(ty_span, ".ok().map(#f)", {arg("f", f)});
   } else if (peel_result_ok(field.ty)) {
-    tail = quoted<".map(#f)">(ty_span, arg<"f">(f));
+    tail = quoted(ty_span, ".map(#f)", {arg("f", f)});
   } else {
     const TokenStream e =
-        rejection ? quoted<"<#rejection as ::std::convert::From<_>>::from">(
-                        kCallSite, arg<"rejection">(rejection->tokens))
-                  : quoted<"::norvane::response::IntoResponse::into_response">(kCallSite);
-    tail = quoted<".map(#f).map_err(#e)?">(ty_span, arg<"f">(f), arg<"e">(e));
+        rejection ? quoted(kCallSite, "<#rejection as ::std::convert::From<_>>::from",
+                           {arg("rejection", rejection->tokens)})
+                  : quoted(kCallSite, "::norvane::response::IntoResponse::into_response");
+    tail = quoted(ty_span, ".map(#f).map_err(#e)?", {arg("f", f), arg("e", e)});
   }
 
   const bool head_of_request = trait == Trait::FromRequest && !body;
   TokenStream call;
   if (body) {
-    call = quoted<"::norvane::extract::FromRequest::from_request(req, state).await">(ty_span);
+    call = quoted(ty_span, "::norvane::extract::FromRequest::from_request(req, state).await");
   } else if (head_of_request) {
-    call = quoted<
-        "::norvane::extract::FromRequestParts::from_request_parts(&mut parts, state,).await">(
-        ty_span);
+    call = quoted(
+        ty_span,
+        "::norvane::extract::FromRequestParts::from_request_parts(&mut parts, state,).await");
   } else {
-    call = quoted<"::norvane::extract::FromRequestParts::from_request_parts(parts, state,).await">(
-        ty_span);
+    call = quoted(ty_span,
+                  "::norvane::extract::FromRequestParts::from_request_parts(parts, state,).await");
   }
 
   // Under FromRequest a head extractor sees the head alone; the request is
   // put back together for the next field.
   if (head_of_request) {
-    return quoted<
-        "#m: { let (mut parts, body) = req.into_parts(); let value = #call #tail; "
-        "req = ::norvane::http::Request::from_parts(parts, body); value },">(
-        ty_span, arg<"m">(member), arg<"call">(call), arg<"tail">(tail));
+    return quoted(ty_span,
+                  "#m: { let (mut parts, body) = req.into_parts(); let value = #call #tail; "
+                  "req = ::norvane::http::Request::from_parts(parts, body); value },",
+                  {arg("m", member), arg("call", call), arg("tail", tail)});
   }
-  return quoted<"#m: { #call #tail },">(ty_span, arg<"m">(member), arg<"call">(call),
-                                        arg<"tail">(tail));
+  return quoted(ty_span, "#m: { #call #tail },",
+                {arg("m", member), arg("call", call), arg("tail", tail)});
 }
 
 // Every field's initialiser, in field order; under FromRequest the last
@@ -227,15 +229,16 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
   ImplPieces p;
   InputNames names = written_names(name, nullptr, rejection, {});
   if (state.kind() == State::Kind::Ambiguous) {
-    p.body = quoted<"::std::unimplemented!()">(kCallSite);
+    p.body = quoted(kCallSite, "::std::unimplemented!()");
   } else {
     Result<TokenStream> inits = extract_fields(fields, rejection, trait, names);
     if (!inits) return inits;
-    p.body = quoted<"::std::result::Result::Ok(Self { #inits })">(kCallSite, arg<"inits">(*inits));
+    p.body =
+        quoted(kCallSite, "::std::result::Result::Ok(Self { #inits })", {arg("inits", *inits)});
   }
   const State own = state.with_parameter(names.fresh("S"));
   // Without fields nothing can fail.
-  p.rejection = !rejection && fields.empty() ? quoted<"::std::convert::Infallible">(kCallSite)
+  p.rejection = !rejection && fields.empty() ? quoted(kCallSite, "::std::convert::Infallible")
                                              : rejection_type_of(rejection);
   p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
   p.trait_generics = own.trait_generics();
@@ -273,8 +276,8 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
     // The wrapper's parameter keeps its own bounds, in terms of `T`.
     TokenStream param = t;
     if (!generic->bounds.empty()) {
-      quote<": #bounds">(param, kCallSite,
-                         arg<"bounds">(renamed(generic->bounds, generic->ident, t)));
+      quote(param, kCallSite, ": #bounds",
+            {arg("bounds", renamed(generic->bounds, generic->ident, t))});
     }
     impl_generics.push_back(std::move(param));
   }
@@ -284,15 +287,16 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
 
   const TokenStream via_arg = generic ? t : name_token("Self", kCallSite);
   const TokenStream trait_name = name_token(display(trait), kCallSite);
-  TokenStream predicates = quoted<"#via<#via_arg> : ::norvane::extract::#trait<#trait_generics>,">(
-      span, arg<"via">(via.tokens), arg<"via_arg">(via_arg),
-      arg<"trait">(name_token(display(trait), span)), arg<"trait_generics">(trait_generics));
+  TokenStream predicates = quoted(
+      span, "#via<#via_arg> : ::norvane::extract::#trait<#trait_generics>,",
+      {arg("via", via.tokens), arg("via_arg", via_arg),
+       arg("trait", name_token(display(trait), span)), arg("trait_generics", trait_generics)});
   if (rejection) {
-    quote<
-        "#rejection : ::std::convert::From<<#via<#via_arg> as "
-        "::norvane::extract::#trait<#trait_generics>>::Rejection>,">(
-        predicates, kCallSite, arg<"rejection">(rejection->tokens), arg<"via">(via.tokens),
-        arg<"via_arg">(via_arg), arg<"trait">(trait_name), arg<"trait_generics">(trait_generics));
+    quote(predicates, kCallSite,
+          "#rejection : ::std::convert::From<<#via<#via_arg> as "
+          "::norvane::extract::#trait<#trait_generics>>::Rejection>,",
+          {arg("rejection", rejection->tokens), arg("via", via.tokens), arg("via_arg", via_arg),
+           arg("trait", trait_name), arg("trait_generics", trait_generics)});
   }
   predicates.append(own.bounds());
 
@@ -300,12 +304,12 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
   p.impl_generics = syntax::separated(impl_generics, ',', kCallSite);
   p.trait_generics = trait_generics;
   p.self_ty = TokenStream{syntax::ident_token(name)};
-  if (generic) quote<"<#t>">(p.self_ty, kCallSite, arg<"t">(t));
+  if (generic) quote(p.self_ty, kCallSite, "<#t>", {arg("t", t)});
   p.predicates = std::move(predicates);
   p.rejection = rejection_type_of(rejection);
   const TokenStream value = name_token("value", kCallSite);
   const TokenStream unwrap =
-      generic ? quoted<"#name(value)">(kCallSite, arg<"name">(syntax::ident_token(name))) : value;
+      generic ? quoted(kCallSite, "#name(value)", {arg("name", syntax::ident_token(name))}) : value;
   p.body = run_via(trait, span, via, name_token("value", span), unwrap, map_err_of(rejection));
   return extractor_impl(trait, span, own, p);
 }

@@ -17,6 +17,7 @@ using syntax::Ident;
 using syntax::kCallSite;
 using syntax::message;
 using syntax::name_token;
+using syntax::quoted;
 using syntax::Result;
 using syntax::TokenRange;
 using syntax::tokens_of;
@@ -80,7 +81,7 @@ TokenStream State::trait_generics() const { return ty_; }
 
 TokenStream State::bounds() const {
   if (kind_ == Kind::Custom) return {};
-  return quoted<"#ty : ::std::marker::Send + ::std::marker::Sync ,">(kCallSite, arg<"ty">(ty_));
+  return quoted(kCallSite, "#ty : ::std::marker::Send + ::std::marker::Sync ,", {arg("ty", ty_)});
 }
 
 TokenStream State::print() const { return ty_; }

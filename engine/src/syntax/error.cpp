@@ -16,9 +16,9 @@ Failure fail(Error e) { return {std::move(e)}; }
 
 void render_error(TokenStream& out, const Error& error) {
   const TokenStream message = string_literal(error.message, error.last);
-  quote<"::core::compile_error!">(out, error.first);
+  quote(out, error.first, "::core::compile_error!");
   TokenStream group;
-  quote<"{ #message }">(group, error.last, arg<"message">(message));
+  quote(group, error.last, "{ #message }", {arg("message", message)});
   out.append(group);
 }
 

@@ -26,21 +26,23 @@ using syntax::TokenStream;
 namespace expand_detail {
 
 void typed_path_impl(TokenStream& out, const Token& name, const Token& path) {
-  quote<
-      "#[automatically_derived] "
-      "impl ::norvane_extra::routing::TypedPath for #name { "
-      "const PATH: &'static str = #path; "
-      "}">(out, path.span, arg<"name">(name), arg<"path">(path));
+  quote(out, path.span,
+        "#[automatically_derived] "
+        "impl ::norvane_extra::routing::TypedPath for #name { "
+        "const PATH: &'static str = #path; "
+        "}",
+        {arg("name", name), arg("path", path)});
 }
 
 void display_impl(TokenStream& out, const Token& name, SpanId span, const TokenStream& attrs,
                   const TokenStream& body) {
-  quote<
-      "#[automatically_derived] "
-      "impl ::std::fmt::Display for #name { "
-      "#attrs "
-      "fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result { #body } "
-      "}">(out, span, arg<"name">(name), arg<"attrs">(attrs), arg<"body">(body));
+  quote(out, span,
+        "#[automatically_derived] "
+        "impl ::std::fmt::Display for #name { "
+        "#attrs "
+        "fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result { #body } "
+        "}",
+        {arg("name", name), arg("attrs", attrs), arg("body", body)});
 }
 
 // The name of the state parameter, `S` unless the struct's name or its
@@ -55,24 +57,25 @@ TokenStream state_parameter(const Token& name, const syntax::Optional<syntax::Pa
 void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
                     const TokenStream& rejection, const TokenStream& state,
                     const TokenStream& body) {
-  quote<
-      "#[::norvane::async_trait] "
-      "#[automatically_derived] "
-      "impl<#s> ::norvane::extract::FromRequestParts<#s> for #name "
-      "where #s: ::std::marker::Send + ::std::marker::Sync, "
-      "{ "
-      "type Rejection = #rejection; "
-      "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &#s,) "
-      "-> ::std::result::Result<Self, Self::Rejection> { #body } "
-      "}">(out, kCallSite, arg<"s">(s), arg<"name">(name), arg<"rejection">(rejection),
-           arg<"state">(state), arg<"body">(body));
+  quote(out, kCallSite,
+        "#[::norvane::async_trait] "
+        "#[automatically_derived] "
+        "impl<#s> ::norvane::extract::FromRequestParts<#s> for #name "
+        "where #s: ::std::marker::Send + ::std::marker::Sync, "
+        "{ "
+        "type Rejection = #rejection; "
+        "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &#s,) "
+        "-> ::std::result::Result<Self, Self::Rejection> { #body } "
+        "}",
+        {arg("s", s), arg("name", name), arg("rejection", rejection), arg("state", state),
+         arg("body", body)});
 }
 
 // `Self { «bindings» }`, resolving as the path literal does: a capture that
 // names no field leaves a field unmentioned, and the compiler says which one
 // only for a pattern of the user's own code.
 TokenStream self_pattern(SpanId span, const TokenStream& bindings) {
-  return quoted<"Self { #bindings }">(syntax::Site::own(span), arg<"bindings">(bindings));
+  return quoted(syntax::Site::own(span), "Self { #bindings }", {arg("bindings", bindings)});
 }
 
 // Structs with fields, named or tuple: they differ only in how the display
@@ -86,25 +89,27 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
   std::vector<TokenStream> arguments;
   arguments.reserve(captures.size());
   for (const TokenStream& capture : captures) {
-    arguments.push_back(quoted<"#capture = ::norvane_extra::__private::utf8_percent_encode("
-                               "&#capture.to_string(), ::norvane_extra::__private::PATH_SEGMENT,)">(
-        span, arg<"capture">(capture)));
+    arguments.push_back(quoted(span,
+                               "#capture = ::norvane_extra::__private::utf8_percent_encode("
+                               "&#capture.to_string(), ::norvane_extra::__private::PATH_SEGMENT,)",
+                               {arg("capture", capture)}));
   }
   const TokenStream format = syntax::string_literal(format_str_from_path(segments), kCallSite);
   const TokenStream s = state_parameter(name, rejection);
 
   TokenStream out;
   typed_path_impl(out, name, path);
-  display_impl(out, name, span, quoted<"#[allow(clippy::unnecessary_to_owned)]">(span),
-               quoted<"let #pattern = self; ::std::write!(f, #format, #arguments)">(
-                   span, arg<"pattern">(self_pattern(span, bindings)), arg<"format">(format),
-                   arg<"arguments">(syntax::separated(arguments, ',', span))));
+  display_impl(out, name, span, quoted(span, "#[allow(clippy::unnecessary_to_owned)]"),
+               quoted(span, "let #pattern = self; ::std::write!(f, #format, #arguments)",
+                      {arg("pattern", self_pattern(span, bindings)), arg("format", format),
+                       arg("arguments", syntax::separated(arguments, ',', span))}));
   // The trait is named in full: the user's module need not import it.
   extractor_impl(
-      out, name, s, rejection_assoc_type(rejection, s), quoted<"state">(kCallSite),
-      quoted<"<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<#s>>"
-             "::from_request_parts(parts, state).await.map(|path| path.0) #map_err">(
-          kCallSite, arg<"s">(s), arg<"map_err">(map_err_rejection(rejection, s))));
+      out, name, s, rejection_assoc_type(rejection, s), quoted(kCallSite, "state"),
+      quoted(kCallSite,
+             "<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<#s>>"
+             "::from_request_parts(parts, state).await.map(|path| path.0) #map_err",
+             {arg("s", s), arg("map_err", map_err_rejection(rejection, s))}));
   return out;
 }
 
@@ -113,9 +118,10 @@ bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::
 }  // namespace expand_detail
 
 TokenStream path_rejection(const TokenStream& s) {
-  return quoted<
-      "<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<#s>>"
-      "::Rejection">(kCallSite, arg<"s">(s));
+  return quoted(kCallSite,
+                "<::norvane::extract::Path<Self> as ::norvane::extract::FromRequestParts<#s>>"
+                "::Rejection",
+                {arg("s", s)});
 }
 
 TokenStream rejection_assoc_type(const syntax::Optional<syntax::Path>& rejection,
@@ -126,11 +132,11 @@ TokenStream rejection_assoc_type(const syntax::Optional<syntax::Path>& rejection
 TokenStream map_err_rejection(const syntax::Optional<syntax::Path>& rejection,
                               const TokenStream& s) {
   if (!rejection) return {};
-  return quoted<
-      ".map_err(|rejection| { "
-      "<#rejection as ::std::convert::From<#path_rejection>>::from(rejection) "
-      "})">(kCallSite, arg<"rejection">(rejection->tokens),
-            arg<"path_rejection">(path_rejection(s)));
+  return quoted(kCallSite,
+                ".map_err(|rejection| { "
+                "<#rejection as ::std::convert::From<#path_rejection>>::from(rejection) "
+                "})",
+                {arg("rejection", rejection->tokens), arg("path_rejection", path_rejection(s))});
 }
 
 Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& path,
@@ -140,7 +146,7 @@ Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& 
   if (!captures) return syntax::fail(std::move(captures.error()));
   TokenStream bindings;
   for (const TokenStream& capture : *captures) {
-    quote<"#capture,">(bindings, path.span, arg<"capture">(capture));
+    quote(bindings, path.span, "#capture,", {arg("capture", capture)});
   }
   return expand_detail::expand_with_fields(syntax::ident_token(name), path, tmpl.segments,
                                            *captures, bindings, rejection);
@@ -160,9 +166,8 @@ Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const sy
   if (!captures) return syntax::fail(std::move(captures.error()));
   TokenStream bindings;
   for (std::uint64_t i = 0; i < captures->size(); ++i) {
-    quote<"#index: #capture,">(bindings, path.span,
-                               arg<"index">(syntax::unsuffixed_integer(i, kCallSite)),
-                               arg<"capture">((*captures)[i]));
+    quote(bindings, path.span, "#index: #capture,",
+          {arg("index", syntax::unsuffixed_integer(i, kCallSite)), arg("capture", (*captures)[i])});
   }
   return expand_detail::expand_with_fields(syntax::ident_token(name), path, tmpl.segments,
                                            *captures, bindings, rejection);
@@ -191,22 +196,23 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
   }
   expand_detail::display_impl(
       out, ident, path.span, {},
-      quoted<"::std::write!(f, #format)">(path.span, arg<"format">(format)));
+      quoted(path.span, "::std::write!(f, #format)", {arg("format", format)}));
 
   const TokenStream rejection_type =
-      rejection ? syntax::tokens_of(*rejection) : quoted<"::norvane::http::StatusCode">(kCallSite);
+      rejection ? syntax::tokens_of(*rejection) : quoted(kCallSite, "::norvane::http::StatusCode");
   const TokenStream reject =
       rejection
-          ? quoted<
-                "::std::result::Result::Err(<#rejection as ::std::default::Default>::default())">(
-                kCallSite, arg<"rejection">(rejection->tokens))
-          : quoted<"::std::result::Result::Err(::norvane::http::StatusCode::NOT_FOUND)">(kCallSite);
+          ? quoted(kCallSite,
+                   "::std::result::Result::Err(<#rejection as ::std::default::Default>::default())",
+                   {arg("rejection", rejection->tokens)})
+          : quoted(kCallSite, "::std::result::Result::Err(::norvane::http::StatusCode::NOT_FOUND)");
   expand_detail::extractor_impl(
       out, ident, expand_detail::state_parameter(ident, rejection), rejection_type,
-      quoted<"_state">(kCallSite),
-      quoted<"if parts.uri.path() == <Self as ::norvane_extra::routing::TypedPath>::PATH "
-             "{ ::std::result::Result::Ok(Self) } else { #reject }">(kCallSite,
-                                                                     arg<"reject">(reject)));
+      quoted(kCallSite, "_state"),
+      quoted(kCallSite,
+             "if parts.uri.path() == <Self as ::norvane_extra::routing::TypedPath>::PATH "
+             "{ ::std::result::Result::Ok(Self) } else { #reject }",
+             {arg("reject", reject)}));
   return out;
 }
 
