@@ -130,7 +130,7 @@ TEST(Quote, MalformedTemplatesWriteNothingAndLeaveTheirFault) {
     for (const std::string_view name : c.names) bound.push_back(arg(name, x));
     TokenStream out = quoted(1, "before");
     quote_bound(out, 1, Template::lasting(c.text), bound.data(), bound.size());
-    EXPECT_TRUE(out.empty()) << c.text << ": " << to_string(out);
+    EXPECT_EQ(to_string(out), "before") << c.text;
     EXPECT_EQ(take_template_fault(), c.fault) << c.text;
     EXPECT_EQ(take_template_fault(), TemplateFault::None) << c.text;
   }

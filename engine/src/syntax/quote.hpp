@@ -11,12 +11,14 @@
 // `->`), as the compiler's lexer decides.
 //
 // One function lexes every template, so that a template costs the engine its
-// text and nothing else. A template that does not lex, a placeholder without
-// a binding, and a binding that fills no placeholder or a name bound twice
-// are faults of the engine, not of the input: `quote` then writes nothing and
-// the thread remembers the fault, which the driver turns into an internal
-// error of the whole derive (`take_template_fault`). tests/quote_test.cpp
-// runs every template of the engine's sources through the same checks.
+// text and nothing else: a first pass checks the template and counts its
+// tokens, the second writes them. A template that does not lex, a
+// placeholder without a binding, and a binding that fills no placeholder or
+// a name bound twice are faults of the engine, not of the input: `quote` then
+// writes nothing and the thread remembers the fault, which the driver turns
+// into an internal error of the whole derive (`take_template_fault`).
+// tests/quote_test.cpp runs every template of the engine's sources through
+// the same checks.
 #pragma once
 
 #include <cstddef>
