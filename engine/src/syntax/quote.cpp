@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "syntax/lexicon.hpp"
@@ -58,95 +59,108 @@ Delimiter delimiter_of(char c) {
   }
 }
 
-// One pass over the template `[p, end)`. With `out` null it checks the
-// template and its bindings and adds to `need` the tokens it writes; with
-// `out`, it writes them, the template checked. Placeholders change the length
-// of the groups around them, so delimiters are linked as they are written.
-TemplateFault pass(const char* p, const char* end, const Bound* args, std::size_t count,
-                   const Token& made, TokenStream* out, std::size_t& need) {
+// One token of a template, or one of its placeholders, as the first pass
+// finds it: where its text is, and for a placeholder, its binding.
+struct Piece {
+  std::uint32_t at;
+  std::uint16_t len;
+  std::uint8_t binding;  // a placeholder's index among the bindings
+  bool placeholder;
+  TokenKind kind;
+  Delimiter delim;
+  Spacing spacing;
+};
+
+// The pieces a template may have: far more than any template of the engine
+// has, and few enough to sit on the stack.
+constexpr std::size_t kMaxPieces = 512;
+
+// Left uninitialised: the first pass writes each piece it counts.
+struct Lexed {
+  std::array<Piece, kMaxPieces> pieces;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::size_t count = 0;
+  std::size_t tokens = 0;  // the tokens written, placeholders replaced
+};
+
+// The first pass: lexes `text` into `lexed`, and checks it and its bindings.
+TemplateFault lex(std::string_view text, const Bound* args, std::size_t count, Lexed& lexed) {
   const std::uint8_t* const cls = kClasses.data();
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
   const std::size_t n = count < kMaxBindings ? count : kMaxBindings;
   std::uint64_t used = 0;
-  std::array<Delimiter, kMaxDepth> delims{};
-  std::array<std::size_t, kMaxDepth> opens{};
+  std::array<Delimiter, kMaxDepth> open{};
   std::size_t depth = 0;
-  Token t = made;
+  const char* p = begin;
   while (p != end) {
     const char c = *p;
     const std::uint8_t k = cls[static_cast<unsigned char>(c)];
-    const std::uint8_t next = p + 1 != end ? cls[static_cast<unsigned char>(p[1])] : kOther;
     if (k == kSpace) {
       ++p;
       continue;
     }
-    if (c == '#' && (next & kIdentStart) != 0) {
-      const char* const name = p + 1;
-      p = name;
+    if (lexed.count == kMaxPieces) return TemplateFault::Lexing;
+    Piece& piece = lexed.pieces[lexed.count++];
+    piece = {.at = static_cast<std::uint32_t>(p - begin),
+             .len = 1,
+             .binding = 0,
+             .placeholder = false,
+             .kind = TokenKind::Punct,
+             .delim = Delimiter::None,
+             .spacing = Spacing::Alone};
+    const char* const start = p++;
+    if (k == kPunct && c == '#' && p != end &&
+        (cls[static_cast<unsigned char>(*p)] & kIdentStart) != 0) {
+      const char* const name = p;
       while (p != end && (cls[static_cast<unsigned char>(*p)] & kIdentContinue) != 0) ++p;
       const auto len = static_cast<std::size_t>(p - name);
       const Bound* b = args;
-      for (; b != args + n; ++b) {
-        if (b->name.size() == len && std::memcmp(b->name.data(), name, len) == 0) break;
+      while (b != args + n &&
+             (b->name.size() != len || std::memcmp(b->name.data(), name, len) != 0)) {
+        ++b;
       }
       if (b == args + n) return TemplateFault::Unbound;
-      used |= std::uint64_t{1} << (b - args);
-      if (out == nullptr) {
-        need += b->tokens.size();
-      } else if (b->owner != nullptr) {
-        out->append(*b->owner);
-      } else {
-        append(*out, b->tokens);
-      }
+      const auto index = static_cast<std::size_t>(b - args);
+      used |= std::uint64_t{1} << index;
+      piece.placeholder = true;
+      piece.binding = static_cast<std::uint8_t>(index);
+      lexed.tokens += b->tokens.size();
       continue;
     }
-    const char* const start = p++;
-    t.kind = TokenKind::Punct;
-    t.delim = Delimiter::None;
-    t.spacing = Spacing::Alone;
-    t.link = 0;
     if ((k & kIdentContinue) != 0) {
       // An identifier, or a number, which the compiler lexes as one literal
       // with its suffix.
-      t.kind = k == kIdentStart ? TokenKind::Ident : TokenKind::Literal;
+      piece.kind = k == kIdentStart ? TokenKind::Ident : TokenKind::Literal;
       while (p != end && (cls[static_cast<unsigned char>(*p)] & kIdentContinue) != 0) ++p;
     } else if (k == kQuote) {
       while (p != end && *p != '"') p += *p == '\\' && p + 1 != end ? 2 : 1;
       if (p == end) return TemplateFault::Lexing;
       ++p;
-      t.kind = TokenKind::Literal;
+      piece.kind = TokenKind::Literal;
     } else if (k == kOpen) {
       if (depth == kMaxDepth) return TemplateFault::Lexing;
-      t.kind = TokenKind::Open;
-      t.delim = delimiter_of(c);
-      delims[depth] = t.delim;
-      opens[depth++] = out == nullptr ? 0 : out->size();
+      piece.kind = TokenKind::Open;
+      piece.delim = delimiter_of(c);
+      open[depth++] = piece.delim;
     } else if (k == kClose) {
-      t.kind = TokenKind::Close;
-      t.delim = delimiter_of(c);
-      if (depth == 0 || delims[depth - 1] != t.delim) return TemplateFault::Lexing;
-      const std::size_t o = opens[--depth];
-      if (out != nullptr) {
-        t.link = static_cast<std::uint32_t>(out->size() - o);
-        (*out)[o].link = t.link;
-      }
+      piece.kind = TokenKind::Close;
+      piece.delim = delimiter_of(c);
+      if (depth == 0 || open[--depth] != piece.delim) return TemplateFault::Lexing;
     } else if (k == kPunct) {
       // The quote of a lifetime is joint with its name, as the compiler
       // gives it; other punctuation with the punctuation that follows, but
       // not with a placeholder's `#`.
+      const std::uint8_t next = p != end ? cls[static_cast<unsigned char>(*p)] : kOther;
       const bool lifetime = c == '\'' && (next & kIdentStart) != 0;
-      const bool before_placeholder = p != end && p[0] == '#' && p + 1 != end &&
+      const bool before_placeholder = next == kPunct && *p == '#' && p + 1 != end &&
                                       (cls[static_cast<unsigned char>(p[1])] & kIdentStart) != 0;
-      if (lifetime || (next == kPunct && !before_placeholder)) t.spacing = Spacing::Joint;
+      if (lifetime || (next == kPunct && !before_placeholder)) piece.spacing = Spacing::Joint;
     } else {
       return TemplateFault::Lexing;
     }
-    if (out == nullptr) {
-      ++need;
-      continue;
-    }
-    t.text = start;
-    t.len = static_cast<std::uint32_t>(p - start);
-    out->push_back(t);
+    if (p - start > UINT16_MAX) return TemplateFault::Lexing;
+    piece.len = static_cast<std::uint16_t>(p - start);
+    ++lexed.tokens;
   }
   if (depth != 0) return TemplateFault::Lexing;
   const std::uint64_t all = n == kMaxBindings ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
@@ -164,23 +178,48 @@ TemplateFault pass(const char* p, const char* end, const Bound* args, std::size_
 }  // namespace
 
 void quote_bound(TokenStream& out, Site site, Template text, const Bound* args, std::size_t n) {
-  Token made;
-  made.span = site.span;
-  made.group_span = site.span;
-  made.resolution = site.resolution;
-  const char* const begin = text.text().data();
-  const char* const end = begin + text.text().size();
-  std::size_t need = out.size();
-  const TemplateFault fault = pass(begin, end, args, n, made, nullptr, need);
+  Lexed lexed;
+  const TemplateFault fault = lex(text.text(), args, n, lexed);
   if (fault != TemplateFault::None) {
     if (t_fault == TemplateFault::None) t_fault = fault;
     return;
   }
-  // Room for the whole template at once, at least doubling: templates are
-  // often written one after another into one stream, and an exact reserve
-  // each time would copy the stream each time.
-  if (need > out.capacity()) out.reserve(need > 2 * out.capacity() ? need : 2 * out.capacity());
-  pass(begin, end, args, n, made, &out, need);
+  // The second pass writes. Room for the whole template at once (the stream
+  // grows at least doubling); placeholders change the length of the groups
+  // around them, so delimiters are linked as they are written.
+  out.reserve(out.size() + lexed.tokens);
+  std::array<std::size_t, kMaxDepth> open{};
+  std::size_t depth = 0;
+  Token t;
+  t.span = site.span;
+  t.group_span = site.span;
+  t.resolution = site.resolution;
+  const char* const chars = text.text().data();
+  for (const Piece* p = lexed.pieces.data(); p != lexed.pieces.data() + lexed.count; ++p) {
+    if (p->placeholder) {
+      const Bound& b = args[p->binding];
+      if (b.owner != nullptr) {
+        out.append(*b.owner);
+      } else {
+        append(out, b.tokens);
+      }
+      continue;
+    }
+    t.text = chars + p->at;
+    t.len = p->len;
+    t.kind = p->kind;
+    t.delim = p->delim;
+    t.spacing = p->spacing;
+    t.link = 0;
+    if (p->kind == TokenKind::Open) {
+      open[depth++] = out.size();
+    } else if (p->kind == TokenKind::Close) {
+      const std::size_t o = open[--depth];
+      t.link = static_cast<std::uint32_t>(out.size() - o);
+      out[o].link = t.link;
+    }
+    out.push_back(t);
+  }
 }
 
 TokenStream quoted(Site site, Template text, std::initializer_list<Bound> args) {
