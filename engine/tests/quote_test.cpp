@@ -141,11 +141,21 @@ TEST(Quote, MalformedTemplatesWriteNothingAndLeaveTheirFault) {
   EXPECT_EQ(describe(TemplateFault::Unbound), "a placeholder has no binding");
 }
 
-TEST(Quote, NestingPastTheLimitIsAFaultNotAnOverflow) {
+TEST(Quote, NestingOrLengthPastTheLimitIsAFaultNotAnOverflow) {
   const std::string deep = std::string(64, '(') + std::string(64, ')');
   EXPECT_EQ(quoted(0, Template::lasting(deep)).size(), 128U);
   const std::string deeper = std::string(65, '(') + std::string(65, ')');
   EXPECT_TRUE(quoted(0, Template::lasting(deeper)).empty());
+  EXPECT_EQ(take_template_fault(), TemplateFault::Lexing);
+  std::string longest;
+  for (int i = 0; i < 512; ++i) longest += "x ";
+  EXPECT_EQ(quoted(0, Template::lasting(longest)).size(), 512U);
+  const std::string longer = longest + "x";
+  EXPECT_TRUE(quoted(0, Template::lasting(longer)).empty());
+  EXPECT_EQ(take_template_fault(), TemplateFault::Lexing);
+  const std::string word(65535, 'x');
+  EXPECT_EQ(quoted(0, Template::lasting(word)).size(), 1U);
+  EXPECT_TRUE(quoted(0, Template::lasting(word + "x")).empty());
   EXPECT_EQ(take_template_fault(), TemplateFault::Lexing);
 }
 

@@ -62,18 +62,21 @@ Delimiter delimiter_of(char c) {
 // One token of a template, or one of its placeholders, as the first pass
 // finds it: where its text is, and for a placeholder, its binding.
 struct Piece {
-  std::uint32_t at;
+  std::uint16_t at;
   std::uint16_t len;
   std::uint8_t binding;  // a placeholder's index among the bindings
-  bool placeholder;
   TokenKind kind;
   Delimiter delim;
   Spacing spacing;
+  [[nodiscard]] bool placeholder() const { return binding != kOwn; }
+  static constexpr std::uint8_t kOwn = 0xff;  // a token of the template's own
 };
 
-// The pieces a template may have: far more than any template of the engine
-// has, and few enough to sit on the stack.
+// The text and the pieces a template may have: far more than any template
+// of the engine has, and few enough pieces to sit on the stack.
+constexpr std::size_t kMaxText = UINT16_MAX;
 constexpr std::size_t kMaxPieces = 512;
+static_assert(kMaxBindings < Piece::kOwn, "a binding's index never reads as the template's own");
 
 // Left uninitialised: the first pass writes each piece it counts.
 struct Lexed {
@@ -84,6 +87,7 @@ struct Lexed {
 
 // The first pass: lexes `text` into `lexed`, and checks it and its bindings.
 TemplateFault lex(std::string_view text, const Bound* args, std::size_t count, Lexed& lexed) {
+  if (text.size() > kMaxText) return TemplateFault::Lexing;
   const std::uint8_t* const cls = kClasses.data();
   const char* const begin = text.data();
   const char* const end = begin + text.size();
@@ -91,6 +95,9 @@ TemplateFault lex(std::string_view text, const Bound* args, std::size_t count, L
   std::uint64_t used = 0;
   std::array<Delimiter, kMaxDepth> open{};
   std::size_t depth = 0;
+  Piece* const first = lexed.pieces.data();
+  Piece* piece = first;
+  std::size_t tokens = 0;
   const char* p = begin;
   while (p != end) {
     const char c = *p;
@@ -99,70 +106,71 @@ TemplateFault lex(std::string_view text, const Bound* args, std::size_t count, L
       ++p;
       continue;
     }
-    if (lexed.count == kMaxPieces) return TemplateFault::Lexing;
-    Piece& piece = lexed.pieces[lexed.count++];
-    piece = {.at = static_cast<std::uint32_t>(p - begin),
-             .len = 1,
-             .binding = 0,
-             .placeholder = false,
-             .kind = TokenKind::Punct,
-             .delim = Delimiter::None,
-             .spacing = Spacing::Alone};
+    if (piece == first + kMaxPieces) return TemplateFault::Lexing;
     const char* const start = p++;
-    if (k == kPunct && c == '#' && p != end &&
-        (cls[static_cast<unsigned char>(*p)] & kIdentStart) != 0) {
-      const char* const name = p;
-      while (p != end && (cls[static_cast<unsigned char>(*p)] & kIdentContinue) != 0) ++p;
-      const auto len = static_cast<std::size_t>(p - name);
-      const Bound* b = args;
-      while (b != args + n &&
-             (b->name.size() != len || std::memcmp(b->name.data(), name, len) != 0)) {
-        ++b;
-      }
-      if (b == args + n) return TemplateFault::Unbound;
-      const auto index = static_cast<std::size_t>(b - args);
-      used |= std::uint64_t{1} << index;
-      piece.placeholder = true;
-      piece.binding = static_cast<std::uint8_t>(index);
-      lexed.tokens += b->tokens.size();
-      continue;
-    }
+    std::uint8_t binding = Piece::kOwn;
+    std::size_t written = 1;
+    TokenKind kind = TokenKind::Punct;
+    Delimiter delim = Delimiter::None;
+    Spacing spacing = Spacing::Alone;
     if ((k & kIdentContinue) != 0) {
       // An identifier, or a number, which the compiler lexes as one literal
       // with its suffix.
-      piece.kind = k == kIdentStart ? TokenKind::Ident : TokenKind::Literal;
+      kind = k == kIdentStart ? TokenKind::Ident : TokenKind::Literal;
       while (p != end && (cls[static_cast<unsigned char>(*p)] & kIdentContinue) != 0) ++p;
+    } else if (k == kPunct) {
+      const std::uint8_t next = p != end ? cls[static_cast<unsigned char>(*p)] : kOther;
+      if (c == '#' && (next & kIdentStart) != 0) {
+        const char* const name = p;
+        while (p != end && (cls[static_cast<unsigned char>(*p)] & kIdentContinue) != 0) ++p;
+        const auto len = static_cast<std::size_t>(p - name);
+        const Bound* b = args;
+        while (b != args + n &&
+               (b->name.size() != len || std::memcmp(b->name.data(), name, len) != 0)) {
+          ++b;
+        }
+        if (b == args + n) return TemplateFault::Unbound;
+        const auto index = static_cast<std::size_t>(b - args);
+        used |= std::uint64_t{1} << index;
+        binding = static_cast<std::uint8_t>(index);
+        written = b->tokens.size();
+      } else if (c == '\'' ? (next & kIdentStart) != 0
+                           : next == kPunct &&
+                                 (*p != '#' || p + 1 == end ||
+                                  (cls[static_cast<unsigned char>(p[1])] & kIdentStart) == 0)) {
+        // The quote of a lifetime is joint with its name, as the compiler
+        // gives it; other punctuation with the punctuation that follows, but
+        // not with a placeholder's `#`.
+        spacing = Spacing::Joint;
+      }
     } else if (k == kQuote) {
       while (p != end && *p != '"') p += *p == '\\' && p + 1 != end ? 2 : 1;
       if (p == end) return TemplateFault::Lexing;
       ++p;
-      piece.kind = TokenKind::Literal;
+      kind = TokenKind::Literal;
     } else if (k == kOpen) {
       if (depth == kMaxDepth) return TemplateFault::Lexing;
-      piece.kind = TokenKind::Open;
-      piece.delim = delimiter_of(c);
-      open[depth++] = piece.delim;
+      kind = TokenKind::Open;
+      delim = delimiter_of(c);
+      open[depth++] = delim;
     } else if (k == kClose) {
-      piece.kind = TokenKind::Close;
-      piece.delim = delimiter_of(c);
-      if (depth == 0 || open[--depth] != piece.delim) return TemplateFault::Lexing;
-    } else if (k == kPunct) {
-      // The quote of a lifetime is joint with its name, as the compiler
-      // gives it; other punctuation with the punctuation that follows, but
-      // not with a placeholder's `#`.
-      const std::uint8_t next = p != end ? cls[static_cast<unsigned char>(*p)] : kOther;
-      const bool lifetime = c == '\'' && (next & kIdentStart) != 0;
-      const bool before_placeholder = next == kPunct && *p == '#' && p + 1 != end &&
-                                      (cls[static_cast<unsigned char>(p[1])] & kIdentStart) != 0;
-      if (lifetime || (next == kPunct && !before_placeholder)) piece.spacing = Spacing::Joint;
+      kind = TokenKind::Close;
+      delim = delimiter_of(c);
+      if (depth == 0 || open[--depth] != delim) return TemplateFault::Lexing;
     } else {
       return TemplateFault::Lexing;
     }
-    if (p - start > UINT16_MAX) return TemplateFault::Lexing;
-    piece.len = static_cast<std::uint16_t>(p - start);
-    ++lexed.tokens;
+    *piece++ = {.at = static_cast<std::uint16_t>(start - begin),
+                .len = static_cast<std::uint16_t>(p - start),
+                .binding = binding,
+                .kind = kind,
+                .delim = delim,
+                .spacing = spacing};
+    tokens += written;
   }
   if (depth != 0) return TemplateFault::Lexing;
+  lexed.count = static_cast<std::size_t>(piece - first);
+  lexed.tokens = tokens;
   const std::uint64_t all = n == kMaxBindings ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   if (used == all && count == n) return TemplateFault::None;
   // The first binding found for a name is the one used: a later one of the
@@ -196,7 +204,7 @@ void quote_bound(TokenStream& out, Site site, Template text, const Bound* args, 
   t.resolution = site.resolution;
   const char* const chars = text.text().data();
   for (const Piece* p = lexed.pieces.data(); p != lexed.pieces.data() + lexed.count; ++p) {
-    if (p->placeholder) {
+    if (p->placeholder()) {
       const Bound& b = args[p->binding];
       if (b.owner != nullptr) {
         out.append(*b.owner);
