@@ -156,7 +156,8 @@ TemplateFault lex(std::string_view text, const Bound* args, std::size_t count, L
     } else if (k == kClose) {
       kind = TokenKind::Close;
       delim = delimiter_of(c);
-      if (depth == 0 || open[--depth] != delim) return TemplateFault::Lexing;
+      if (depth == 0 || open[depth - 1] != delim) return TemplateFault::Lexing;
+      --depth;
     } else {
       return TemplateFault::Lexing;
     }
