@@ -94,16 +94,18 @@ pub struct Unit {
 
 /// How many translation units the engine is compiled as, whatever the
 /// machine. Every source parses the same standard headers and instantiates
-/// the same templates, which is most of its compile time, so the sources are
-/// compiled as a few unity units that `#include` them. Each unit parses the
-/// headers anew, so fewer units cost less in all, and more finish sooner
-/// where there are cores to spare. Two is as fast as four on two cores and
-/// costs a fifth less CPU; in a service's build, where other crates share the
-/// cores, that CPU is what a user waits for (see docs/PERFORMANCE.md). The count is fixed, not taken from `NUM_JOBS`, so
-/// that every machine builds the same objects; parallelism decides only how
-/// many compile at once. (The engine keeps file-local names distinct across
-/// files, and the CMake build checks that all sources compile as one unit.)
-pub const UNITS: usize = 2;
+/// the same templates, so the sources are compiled as unity units that
+/// `#include` them, and each unit pays for those again. Since the engine
+/// stopped instantiating its templates and containers per node, template and
+/// call site, what the units share is most of what each costs: a second unit
+/// adds half the CPU of the whole for an eighth less wall time on many cores,
+/// and on two cores, or in a service's build where other crates share the
+/// cores, that CPU is what a user waits for (see docs/PERFORMANCE.md). So it
+/// is one. The count is fixed, not taken from `NUM_JOBS`, so that every
+/// machine builds the same objects. (The engine keeps file-local names
+/// distinct across files, and the CMake build checks that all sources compile
+/// as one unit.)
+pub const UNITS: usize = 1;
 
 /// Splits the sources into `UNITS` units of about equal size, largest first
 /// into the lightest, and writes one `unity_<k>.cpp` per unit into
