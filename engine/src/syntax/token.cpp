@@ -41,13 +41,7 @@ TokenStream::TokenStream(const TokenStream& other) {
   hold(other.texts_, other.text_count_);
 }
 
-TokenStream::TokenStream(TokenStream&& other) noexcept
-    : tokens_(std::exchange(other.tokens_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)),
-      texts_(std::exchange(other.texts_, nullptr)),
-      text_count_(std::exchange(other.text_count_, 0)),
-      text_capacity_(std::exchange(other.text_capacity_, 0)) {}
+TokenStream::TokenStream(TokenStream&& other) noexcept { take(other); }
 
 TokenStream& TokenStream::operator=(const TokenStream& other) {
   if (this != &other) *this = TokenStream(other);
@@ -57,14 +51,18 @@ TokenStream& TokenStream::operator=(const TokenStream& other) {
 TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   if (this != &other) {
     release();
-    tokens_ = std::exchange(other.tokens_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
-    texts_ = std::exchange(other.texts_, nullptr);
-    text_count_ = std::exchange(other.text_count_, 0);
-    text_capacity_ = std::exchange(other.text_capacity_, 0);
+    take(other);
   }
   return *this;
+}
+
+void TokenStream::take(TokenStream& other) noexcept {
+  tokens_ = std::exchange(other.tokens_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  texts_ = std::exchange(other.texts_, nullptr);
+  text_count_ = std::exchange(other.text_count_, 0);
+  text_capacity_ = std::exchange(other.text_capacity_, 0);
 }
 
 TokenStream::~TokenStream() { release(); }

@@ -164,6 +164,8 @@ class TokenStream {
   // Shares `n` texts of another stream.
   void hold(Text* const* texts, std::size_t n);
   void release();
+  // Takes the other's storage, leaving it empty; this stream holds none.
+  void take(TokenStream& other) noexcept;
 
   Token* tokens_ = nullptr;
   std::size_t size_ = 0;
