@@ -20,7 +20,7 @@ use std::path::{Path, PathBuf};
 use support::markdown;
 
 fn root() -> &'static Path {
-    Path::new(env!("CARGO_MANIFEST_DIR"))
+    support::root()
 }
 
 fn catalogue() -> String {

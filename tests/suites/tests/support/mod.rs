@@ -9,9 +9,19 @@ pub mod markdown;
 
 use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
-use std::sync::Mutex;
+use std::sync::{Mutex, OnceLock};
 
 use json::Json;
+
+/// The repository's root: the macro crate's package, whose files these
+/// suites read (this package is `tests/suites` in it).
+pub fn root() -> &'static Path {
+    static ROOT: OnceLock<PathBuf> = OnceLock::new();
+    ROOT.get_or_init(|| {
+        let root = Path::new(env!("CARGO_MANIFEST_DIR")).join("../..");
+        root.canonicalize().unwrap_or_else(|e| panic!("{}: {e}", root.display()))
+    })
+}
 
 /// What the crates compiled by these tests link against.
 pub struct Built {
@@ -59,7 +69,7 @@ fn find_built() -> Built {
             "norvane_extra",
         ])
         .arg("--manifest-path")
-        .arg(Path::new(env!("CARGO_MANIFEST_DIR")).join("Cargo.toml"))
+        .arg(root().join("Cargo.toml"))
         .arg("--target-dir")
         .arg(target_dir);
     match profile_dir.file_name().and_then(|n| n.to_str()) {
