@@ -21,6 +21,9 @@ pub struct Built {
     pub norvane: PathBuf,
     /// Its extra package, `libnorvane_extra-*.rlib`.
     pub norvane_extra: PathBuf,
+    /// The run-pass crate of edition 2015, `libnorvane_tests_edition2015-*.rlib`,
+    /// a library whose macro the run-pass crates of later editions invoke.
+    pub edition2015: PathBuf,
     /// Where their own dependencies are, for `-L dependency=`.
     pub deps: PathBuf,
 }
@@ -57,6 +60,8 @@ fn find_built() -> Built {
             "norvane",
             "-p",
             "norvane_extra",
+            "-p",
+            "norvane-tests-edition2015",
         ])
         .arg("--manifest-path")
         .arg(Path::new(env!("CARGO_MANIFEST_DIR")).join("Cargo.toml"))
@@ -75,7 +80,7 @@ fn find_built() -> Built {
     let output = cargo.output().expect("running cargo");
     assert!(output.status.success(), "cargo build failed:\n{}", String::from_utf8_lossy(&output.stderr));
 
-    let (mut macros, mut norvane, mut norvane_extra) = (None, None, None);
+    let (mut macros, mut norvane, mut norvane_extra, mut edition2015) = (None, None, None, None);
     for line in String::from_utf8_lossy(&output.stdout).lines() {
         let Ok(message) = Json::parse(line) else { continue };
         if message.get("reason").str() != Some("compiler-artifact") {
@@ -86,16 +91,18 @@ fn find_built() -> Built {
             Some("norvane_macros") => macros = files.into_iter().find(|f| !has_extension(f, "d")),
             Some("norvane") => norvane = files.into_iter().find(|f| has_extension(f, "rlib")),
             Some("norvane_extra") => norvane_extra = files.into_iter().find(|f| has_extension(f, "rlib")),
+            Some("norvane_tests_edition2015") => edition2015 = files.into_iter().find(|f| has_extension(f, "rlib")),
             _ => {}
         }
     }
     let macros = macros.expect("cargo named no norvane_macros library");
     let norvane = norvane.expect("cargo named no norvane rlib");
     let norvane_extra = norvane_extra.expect("cargo named no norvane_extra rlib");
+    let edition2015 = edition2015.expect("cargo named no norvane_tests_edition2015 rlib");
     // cargo names the copies it puts beside the deps directory; their own
     // dependencies are in it, next to this binary.
     let deps = exe.parent().expect("deps directory").to_path_buf();
-    Built { macros, norvane, norvane_extra, deps }
+    Built { macros, norvane, norvane_extra, edition2015, deps }
 }
 
 pub fn has_extension(path: &Path, extension: &str) -> bool {
@@ -104,7 +111,8 @@ pub fn has_extension(path: &Path, extension: &str) -> bool {
 
 impl Built {
     /// A rustc command that type-checks the library crate at `root` against
-    /// the macros and the stand-in, writing diagnostics as JSON to stderr.
+    /// the macros, the stand-in and the run-pass crate of edition 2015,
+    /// writing diagnostics as JSON to stderr.
     /// Warnings are off so that stderr holds only errors and what the macros
     /// print. `NORVANE_MACROS_DEBUG` is removed from the environment.
     pub fn rustc(&self, root: &Path, edition: &str, out_dir: &Path) -> Command {
@@ -120,6 +128,8 @@ impl Built {
             .arg(format!("norvane={}", self.norvane.display()))
             .arg("--extern")
             .arg(format!("norvane_extra={}", self.norvane_extra.display()))
+            .arg("--extern")
+            .arg(format!("norvane_tests_edition2015={}", self.edition2015.display()))
             .arg("-L")
             .arg(format!("dependency={}", self.deps.display()))
             .arg(root)
