@@ -31,6 +31,9 @@ pub struct Built {
     pub norvane: PathBuf,
     /// Its extra package, `libnorvane_extra-*.rlib`.
     pub norvane_extra: PathBuf,
+    /// The run-pass crate of edition 2015, `libnorvane_tests_edition2015-*.rlib`,
+    /// a library whose macro the run-pass crates of later editions invoke.
+    pub edition2015: PathBuf,
     /// Where their own dependencies are, for `-L dependency=`.
     pub deps: PathBuf,
 }
@@ -92,23 +95,25 @@ pub fn expander() -> PathBuf {
 
 fn find_built() -> Built {
     let exe = std::env::current_exe().expect("current_exe");
-    let (mut macros, mut norvane, mut norvane_extra) = (None, None, None);
-    for message in cargo_build(&["norvane-macros", "norvane", "norvane_extra"]) {
+    let (mut macros, mut norvane, mut norvane_extra, mut edition2015) = (None, None, None, None);
+    for message in cargo_build(&["norvane-macros", "norvane", "norvane_extra", "norvane-tests-edition2015"]) {
         let files = message.get("filenames").array().iter().filter_map(Json::str).map(PathBuf::from);
         match message.get("target").get("name").str() {
             Some("norvane_macros") => macros = files.into_iter().find(|f| !has_extension(f, "d")),
             Some("norvane") => norvane = files.into_iter().find(|f| has_extension(f, "rlib")),
             Some("norvane_extra") => norvane_extra = files.into_iter().find(|f| has_extension(f, "rlib")),
+            Some("norvane_tests_edition2015") => edition2015 = files.into_iter().find(|f| has_extension(f, "rlib")),
             _ => {}
         }
     }
     let macros = macros.expect("cargo named no norvane_macros library");
     let norvane = norvane.expect("cargo named no norvane rlib");
     let norvane_extra = norvane_extra.expect("cargo named no norvane_extra rlib");
+    let edition2015 = edition2015.expect("cargo named no norvane_tests_edition2015 rlib");
     // cargo names the copies it puts beside the deps directory; their own
     // dependencies are in it, next to this binary.
     let deps = exe.parent().expect("deps directory").to_path_buf();
-    Built { macros, norvane, norvane_extra, deps }
+    Built { macros, norvane, norvane_extra, edition2015, deps }
 }
 
 pub fn has_extension(path: &Path, extension: &str) -> bool {
@@ -116,8 +121,8 @@ pub fn has_extension(path: &Path, extension: &str) -> bool {
 }
 
 impl Built {
-    /// A rustc command of `edition` that sees the macros and the stand-ins
-    /// as extern crates, with `NORVANE_MACROS_DEBUG` removed from the
+    /// A rustc command of `edition` that sees the macros, the stand-ins and
+    /// the run-pass crate of edition 2015 as extern crates, with `NORVANE_MACROS_DEBUG` removed from the
     /// environment; the caller adds what to build.
     pub fn rustc_with_crates(&self, edition: &str) -> Command {
         let mut rustc = Command::new(std::env::var_os("RUSTC").unwrap_or_else(|| "rustc".into()));
@@ -129,6 +134,8 @@ impl Built {
             .arg(format!("norvane={}", self.norvane.display()))
             .arg("--extern")
             .arg(format!("norvane_extra={}", self.norvane_extra.display()))
+            .arg("--extern")
+            .arg(format!("norvane_tests_edition2015={}", self.edition2015.display()))
             .arg("-L")
             .arg(format!("dependency={}", self.deps.display()))
             .env_remove("NORVANE_MACROS_DEBUG");
@@ -136,7 +143,8 @@ impl Built {
     }
 
     /// A rustc command that type-checks the library crate at `root` against
-    /// the macros and the stand-in, writing diagnostics as JSON to stderr.
+    /// the macros, the stand-in and the run-pass crate of edition 2015,
+    /// writing diagnostics as JSON to stderr.
     /// Warnings are off so that stderr holds only errors and what the macros
     /// print.
     pub fn rustc(&self, root: &Path, edition: &str, out_dir: &Path) -> Command {
