@@ -22,6 +22,7 @@ struct Edit {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::string text;
+  std::size_t order = 0;  // edits at one place are made in the order they came
 };
 
 class Splicer {
@@ -49,18 +50,18 @@ class Splicer {
     const std::size_t line = line_start(*begin);
     const std::size_t eol = std::min(text_.find('\n', end), text_.size());
     if (blank(line, *begin) && blank(end, eol)) {
-      edits_.push_back({line, eol < text_.size() ? eol + 1 : eol, {}});
+      add({line, eol < text_.size() ? eol + 1 : eol, {}});
       return;
     }
     while (end < text_.size() && (text_[end] == ' ' || text_[end] == '\t')) ++end;
-    edits_.push_back({*begin, end, {}});
+    add({*begin, end, {}});
   }
 
   // Replaces the text from `first`'s start to the end of `last` with `with`.
   void replace(const Token& first, const Token& last, std::string with) {
     const std::optional<std::size_t> begin = start(first);
     const std::optional<std::size_t> end = start(last);
-    if (begin && end) edits_.push_back({*begin, *end + last.len, std::move(with)});
+    if (begin && end) add({*begin, *end + last.len, std::move(with)});
   }
 
   // Puts `code` after the item whose keyword is `keyword` and whose last
@@ -92,13 +93,14 @@ class Splicer {
       at = next + 1;
     }
     const std::size_t where = own_lines ? std::min(eol + 1, text_.size()) : end;
-    edits_.push_back({where, where, std::move(block)});
+    add({where, where, std::move(block)});
   }
 
   // The text with every edit made, in the order of their places.
   std::string finish() {
-    std::stable_sort(edits_.begin(), edits_.end(),
-                     [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+    std::sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) {
+      return a.begin != b.begin ? a.begin < b.begin : a.order < b.order;
+    });
     std::string out;
     out.reserve(text_.size());
     std::size_t at = 0;
@@ -113,6 +115,11 @@ class Splicer {
   }
 
  private:
+  void add(Edit edit) {
+    edit.order = edits_.size();
+    edits_.push_back(std::move(edit));
+  }
+
   [[nodiscard]] std::size_t line_start(std::size_t at) const {
     const std::size_t nl = at == 0 ? std::string_view::npos : text_.rfind('\n', at - 1);
     return nl == std::string_view::npos ? 0 : nl + 1;
