@@ -54,3 +54,14 @@ fn the_whole_example_expanded_compiles_and_serves_as_the_example_does() {
         String::from_utf8_lossy(&served.stderr)
     );
 }
+
+#[test]
+fn the_expander_is_the_version_of_the_crate_it_expands_for() {
+    let manifest = fs::read_to_string(support::root().join("Cargo.toml")).expect("reading Cargo.toml");
+    let version = manifest
+        .lines()
+        .find_map(|line| line.strip_prefix("version = \"")?.strip_suffix('"'))
+        .expect("the crate's version");
+    let output = support::run(Command::new(support::expander()).arg("-V"));
+    assert_eq!(String::from_utf8_lossy(&output.stdout), format!("norvane-expand {version}\n"));
+}
