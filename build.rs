@@ -30,9 +30,11 @@
 //!   is the cheapest level to compile that is fast enough
 //!   (docs/PERFORMANCE.md has the measurements).
 //!
-//! The decisions are in `plan`, from the target and these variables alone;
-//! `compile` and `link` run them, as `engine` calls them: the expander's
-//! build script (tools/norvane-expand) shares the same modules.
+//! The decisions are in `plan`, from the target (Cargo's `CARGO_CFG_TARGET_*`),
+//! these variables, and which compiler `CXX` is, as the compiler says when it
+//! preprocesses a probe (`__clang__`, `_MSC_VER`, `__GNUC__`); `compile` and
+//! `link` run them, as `engine` calls them: the expander's build script
+//! (tools/norvane-expand) shares the same modules.
 //!
 //! Cargo compiles this script unoptimised in every clean build, before any
 //! C++ compiles, with a codegen unit for each module of the standard library
@@ -47,8 +49,6 @@ mod compile;
 mod engine;
 #[path = "build-script/env.rs"]
 mod env;
-#[path = "build-script/jobserver.rs"]
-mod jobserver;
 #[path = "build-script/link.rs"]
 mod link;
 #[path = "build-script/plan.rs"]

@@ -15,14 +15,24 @@ pub fn cargo_var(name: &str) -> String {
     }
 }
 
+/// A part of the target's description (`CARGO_CFG_TARGET_OS`, ...), empty
+/// where the target has none of it.
+pub fn cfg_var(name: &str) -> String {
+    let mut value = String::new();
+    if let Ok(set) = env::var(name) {
+        value = set;
+    }
+    value
+}
+
 /// Reads user variables, telling Cargo about each one looked at.
-pub struct Env {
+pub struct Vars {
     /// `HOST` when building for the machine that builds, else `TARGET`.
     pub kind: &'static str,
     pub target: String,
 }
 
-impl Env {
+impl Vars {
     pub fn var(&self, name: &str) -> Option<OsString> {
         println!("cargo:rerun-if-env-changed={name}");
         env::var_os(name)

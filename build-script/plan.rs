@@ -1,22 +1,31 @@
-//! What to run for a target, decided from the target and the environment
-//! alone: the compiler with its flags, the language levels to try, the
-//! archiver, and the lines that link the engine and its C++ runtime. Nothing
-//! here runs a program or reads the environment itself, so that the plan of
-//! every target can be checked on any machine.
+//! What to run for a target, decided from the target, the environment and
+//! what the compiler says of itself: the compiler with its flags and its
+//! language level, the archiver, and the lines that link the engine and its
+//! C++ runtime. Nothing here runs a program or reads the environment itself
+//! (the caller answers through `Inputs`), so that the plan of every target
+//! and compiler can be checked on any machine.
 
 use std::ffi::{OsStr, OsString};
 use std::path::Path;
 
-/// What the plan is made from. `var` answers the user's variables, already
+/// What the plan is made from. `arch`, `vendor`, `os` and `env` are Cargo's
+/// `CARGO_CFG_TARGET_*`; `target` and `host` the triples, which only name a
+/// cross toolchain's programs. `var` answers the user's variables, already
 /// looked up under their target forms (`CXX_<target>`, `HOST_CXX`, ...): the
 /// variable found and its value, which may be empty; `on_path` tells whether
-/// a program is found on `PATH`; `is_file` whether a value names a file.
+/// a program is found on `PATH`; `is_file` whether a value names a file;
+/// `preprocess` runs a compiler with arguments on the probe (`PROBE`).
 pub struct Inputs<'a> {
     pub target: &'a str,
     pub host: &'a str,
+    pub arch: &'a str,
+    pub vendor: &'a str,
+    pub os: &'a str,
+    pub env: &'a str,
     pub var: &'a dyn Fn(&str) -> Option<(String, OsString)>,
     pub on_path: &'a dyn Fn(&str) -> bool,
     pub is_file: &'a dyn Fn(&OsStr) -> bool,
+    pub preprocess: &'a dyn Fn(&OsStr, &[OsString]) -> Answer,
     /// The engine's optimisation level, one of `0 1 2 3 s z g`.
     pub opt: &'a str,
     /// The target is built with a static C runtime (`crt-static`).
@@ -24,6 +33,31 @@ pub struct Inputs<'a> {
     pub include_dirs: &'a [OsString],
     /// `-ffile-prefix-map`'s `FROM=TO` pairs, where the compiler takes them.
     pub prefix_maps: &'a [(OsString, &'a str)],
+}
+
+/// What a run of the compiler on the probe gave.
+pub enum Answer {
+    /// It succeeded: its standard output.
+    Output(String),
+    /// It failed: its error output.
+    Refused(String),
+    /// It could not be started: why.
+    NotRun(String),
+}
+
+/// The source the compiler preprocesses to say which compiler it is. Each
+/// compiler prints one of the words, which `family` reads back.
+pub const PROBE: &str = "#if defined(__clang__)\nnvm_family_clang\n#elif defined(_MSC_VER)\nnvm_family_msvc\n\
+                         #elif defined(__GNUC__)\nnvm_family_gcc\n#else\nnvm_family_other\n#endif\n";
+
+/// The compiler, as its probe says: clang (with either command line), GCC,
+/// MSVC's `cl.exe`, or another that takes one of the two command lines.
+#[derive(Clone, Copy, PartialEq)]
+pub enum Family {
+    Clang,
+    Gcc,
+    Msvc,
+    Other,
 }
 
 /// The command line styles the engine is compiled with.
@@ -35,6 +69,28 @@ pub enum Style {
     Msvc,
 }
 
+/// The operating systems the plan tells apart, from `CARGO_CFG_TARGET_OS`;
+/// every system of Apple's (`CARGO_CFG_TARGET_VENDOR`) is `Apple`.
+#[derive(Clone, Copy, PartialEq)]
+enum Os {
+    Linux,
+    Apple,
+    Windows,
+    FreeBsd,
+    OpenBsd,
+    NetBsd,
+    DragonFly,
+    Other,
+}
+
+/// The environments the plan tells apart, from `CARGO_CFG_TARGET_ENV`.
+#[derive(Clone, Copy, PartialEq)]
+enum Env {
+    Gnu,
+    Msvc,
+    Other,
+}
+
 pub struct Compiler {
     /// A caching or distributing wrapper run in front of the compiler.
     pub wrapper: Option<OsString>,
@@ -43,6 +99,7 @@ pub struct Compiler {
     pub args: Vec<OsString>,
     /// The variable the compiler came from, for messages.
     pub origin: String,
+    pub family: Family,
     pub style: Style,
 }
 
@@ -71,9 +128,9 @@ pub enum Link {
 
 pub struct Plan {
     pub compiler: Compiler,
-    /// The language level flags to try, in order; the first one the compiler
-    /// takes is used.
-    pub levels: &'static [&'static str],
+    /// The language level flag, the first of the style's that the compiler
+    /// took.
+    pub level: &'static str,
     /// Our flags, before the user's.
     pub flags: Vec<OsString>,
     pub user_flags: Vec<OsString>,
@@ -101,106 +158,83 @@ pub const NEEDS: &str = "The engine needs a C++23 compiler:\n\
       default) or libc++ 16 or later (CXXFLAGS=-stdlib=libc++).\n\
     Choose the compiler with CXX, add flags with CXXFLAGS, name its standard library with CXXSTDLIB.";
 
-/// The parts of a target triple the plan looks at.
+/// The command lines and language levels the probe tries, in order. A
+/// compiler for an MSVC target is asked in cl's style first, and in GCC's
+/// style if it refuses that (clang's GNU driver does); clang 16 and Apple
+/// clang 15 name C++23 `c++2b`.
+const MSVC_PROBES: &[(Style, &str)] =
+    &[(Style::Msvc, "/std:c++latest"), (Style::Gnu, "-std=c++23"), (Style::Gnu, "-std=c++2b")];
+const GNU_PROBES: &[(Style, &str)] = &[(Style::Gnu, "-std=c++23"), (Style::Gnu, "-std=c++2b")];
+
+/// What the plan reads of the target.
 struct Target<'a> {
-    arch: &'a str,
-    apple: bool,
-    windows: bool,
-    msvc: bool,
-    linux: bool,
-    bsd: bool,
-    openbsd: bool,
-    netbsd: bool,
+    os: Os,
+    env: Env,
+    /// `-arch`'s name of the architecture, for Apple's compilers.
+    apple_arch: &'a str,
     /// The prefix of a cross toolchain's programs (`x86_64-w64-mingw32-`),
     /// where a conventional one exists.
     cross_prefix: Option<String>,
 }
 
 impl<'a> Target<'a> {
-    fn parse(triple: &'a str, host: &str) -> Target<'a> {
-        let arch = triple.split('-').next().unwrap_or(triple);
-        // Matched by whole parts, not by substring search: the build script
-        // compiles unoptimised in every clean build, and stays small.
-        let windows = has_word(triple, '-', "windows");
-        let linux = has_word(triple, '-', "linux");
-        let mut env = "";
-        for part in triple.split('-') {
-            env = part;
+    fn of(input: &Inputs<'a>) -> Target<'a> {
+        let os = match input.os {
+            _ if input.vendor == "apple" => Os::Apple,
+            "linux" => Os::Linux,
+            "windows" => Os::Windows,
+            "freebsd" => Os::FreeBsd,
+            "openbsd" => Os::OpenBsd,
+            "netbsd" => Os::NetBsd,
+            "dragonfly" => Os::DragonFly,
+            _ => Os::Other,
+        };
+        let env = match input.env {
+            "gnu" => Env::Gnu,
+            "msvc" => Env::Msvc,
+            _ => Env::Other,
+        };
+        // Cross toolchains are named after the triple: its architecture as
+        // GNU names it and, on Linux, its last part (`gnueabihf`, `musl`).
+        let triple = input.target;
+        let mut parts = triple.split('-');
+        let arch = parts.next().unwrap_or(triple);
+        let mut last = arch;
+        for part in parts {
+            last = part;
         }
         let gnu_arch = match arch {
             a if a.starts_with("armv7") || a.starts_with("thumbv7") || a == "armv6" || a == "armv5te" => "arm",
             "riscv64gc" => "riscv64",
             a => a,
         };
-        let cross_prefix = if triple == host {
+        let cross_prefix = if triple == input.host {
             None
-        } else if windows && triple.ends_with("-gnu") {
+        } else if os == Os::Windows && env == Env::Gnu {
             Some(format!("{gnu_arch}-w64-mingw32-"))
-        } else if linux {
-            Some(format!("{gnu_arch}-linux-{env}-"))
+        } else if os == Os::Linux {
+            Some(format!("{gnu_arch}-linux-{last}-"))
         } else {
             None
         };
-        Target {
-            arch,
-            apple: has_word(triple, '-', "apple"),
-            windows,
-            msvc: triple.ends_with("-msvc"),
-            linux,
-            bsd: has_word(triple, '-', "freebsd")
-                || has_word(triple, '-', "openbsd")
-                || has_word(triple, '-', "netbsd")
-                || has_word(triple, '-', "dragonfly"),
-            openbsd: has_word(triple, '-', "openbsd"),
-            netbsd: has_word(triple, '-', "netbsd"),
-            cross_prefix,
-        }
+        let apple_arch = if input.arch == "aarch64" { "arm64" } else { input.arch };
+        Target { os, env, apple_arch, cross_prefix }
     }
 
     /// The C++ standard library the platform's compiler uses by default.
     fn default_stdlib(&self) -> Option<&'static str> {
-        if self.msvc {
-            None
-        } else if self.apple || (self.bsd && !self.netbsd) {
-            Some("c++")
-        } else {
-            Some("stdc++")
+        match self.os {
+            _ if self.env == Env::Msvc => None,
+            Os::Apple | Os::FreeBsd | Os::OpenBsd => Some("c++"),
+            _ => Some("stdc++"),
         }
     }
-}
 
-/// Whether `part` is one of the `separator`-separated words of `text`.
-/// (Loops rather than iterator adapters, here and below: each adapter with
-/// a closure is instantiated anew in the build script, which compiles
-/// unoptimised in every clean build.)
-fn has_word(text: &str, separator: char, part: &str) -> bool {
-    for word in text.split(separator) {
-        if word == part {
-            return true;
-        }
+    /// Whether the target links with a GNU linker that takes
+    /// `--exclude-libs`.
+    fn elf(&self) -> bool {
+        matches!(self.os, Os::Linux | Os::FreeBsd | Os::OpenBsd | Os::NetBsd | Os::DragonFly)
     }
-    false
-}
-
-/// The words of `text` that whitespace separates, as `split_whitespace`
-/// finds them.
-pub fn words(text: &str) -> Vec<&str> {
-    let mut words = Vec::new();
-    let mut start = None;
-    for (at, ch) in text.char_indices() {
-        match (ch.is_whitespace(), start) {
-            (true, Some(from)) => {
-                words.push(&text[from..at]);
-                start = None;
-            }
-            (false, None) => start = Some(at),
-            _ => {}
-        }
-    }
-    if let Some(from) = start {
-        words.push(&text[from..]);
-    }
-    words
 }
 
 /// Whether `list` holds `name`.
@@ -218,16 +252,27 @@ fn stem(program: &OsStr) -> String {
     Path::new(program).file_stem().unwrap_or(program).to_string_lossy().to_ascii_lowercase()
 }
 
-/// Whitespace-separated words; a value that is not UTF-8 is one word.
+/// Whitespace-separated words, as `split_whitespace` finds them; a value
+/// that is not UTF-8 is one word.
 pub fn split(value: &OsStr) -> Vec<OsString> {
     let mut list = Vec::new();
-    match value.to_str() {
-        Some(s) => {
-            for word in words(s) {
-                list.push(OsString::from(word));
+    let Some(text) = value.to_str() else {
+        list.push(value.to_owned());
+        return list;
+    };
+    let mut start = None;
+    for (at, ch) in text.char_indices() {
+        match (ch.is_whitespace(), start) {
+            (true, Some(from)) => {
+                list.push(OsString::from(&text[from..at]));
+                start = None;
             }
+            (false, None) => start = Some(at),
+            _ => {}
         }
-        None => list.push(value.to_owned()),
+    }
+    if let Some(from) = start {
+        list.push(OsString::from(&text[from..]));
     }
     list
 }
@@ -254,14 +299,49 @@ fn tool(input: &Inputs<'_>, base: &str, default: &str) -> (OsString, Vec<OsStrin
     (program, words, origin)
 }
 
-fn compiler(input: &Inputs<'_>, target: &Target<'_>) -> Result<Compiler, String> {
-    let default = match (&target.cross_prefix, target.msvc) {
-        (_, true) => "cl.exe".to_owned(),
-        (Some(prefix), false) => format!("{prefix}g++"),
-        (None, false) => "c++".to_owned(),
+/// The family word that the preprocessed probe holds.
+fn family(preprocessed: &str) -> Option<Family> {
+    for line in preprocessed.lines() {
+        match line.trim() {
+            "nvm_family_clang" => return Some(Family::Clang),
+            "nvm_family_gcc" => return Some(Family::Gcc),
+            "nvm_family_msvc" => return Some(Family::Msvc),
+            "nvm_family_other" => return Some(Family::Other),
+            _ => {}
+        }
+    }
+    None
+}
+
+/// The arguments that preprocess the probe in `style` at `level`, after the
+/// program and before the probe's file. The wrapper is not run for it:
+/// there is nothing to cache.
+fn probe_args(args: &[OsString], style: Style, level: &str, user_flags: &[OsString]) -> Vec<OsString> {
+    let mut list = Vec::new();
+    extend(&mut list, args);
+    if style == Style::Msvc {
+        list.push("/nologo".into());
+    }
+    list.push(level.into());
+    extend(&mut list, user_flags);
+    list.push(if style == Style::Msvc { "/EP" } else { "-E" }.into());
+    list
+}
+
+/// The compiler `CXX` (or the target's default) names, with the style,
+/// level and family its probe gives.
+fn compiler(
+    input: &Inputs<'_>,
+    target: &Target<'_>,
+    user_flags: &[OsString],
+) -> Result<(Compiler, &'static str), String> {
+    let default = match (&target.cross_prefix, target.env) {
+        (_, Env::Msvc) => "cl.exe".to_owned(),
+        (Some(prefix), _) => format!("{prefix}g++"),
+        (None, _) => "c++".to_owned(),
     };
     let (mut program, mut args, origin) = tool(input, "CXX", &default);
-    if origin == "the default" && target.msvc && !(input.on_path)("cl.exe") {
+    if origin == "the default" && target.env == Env::Msvc && !(input.on_path)("cl.exe") {
         return Err("cl.exe, MSVC's C++ compiler, was not found on PATH: install Visual Studio Build Tools \
                     with the C++ workload and build from a Developer Command Prompt (or its \
                     vcvars64.bat), or name a compiler with CXX"
@@ -278,24 +358,77 @@ fn compiler(input: &Inputs<'_>, target: &Target<'_>) -> Result<Compiler, String>
             wrapper = Some(rustc_wrapper);
         }
     }
-    let name = stem(&program);
-    let style = if name == "cl" || name.ends_with("clang-cl") { Style::Msvc } else { Style::Gnu };
-    Ok(Compiler { wrapper, program, args, origin, style })
+    let mut compiler = Compiler { wrapper, program, args, origin, family: Family::Other, style: Style::Gnu };
+    let probes = if target.env == Env::Msvc { MSVC_PROBES } else { GNU_PROBES };
+    let mut refusals = String::new();
+    for &(style, level) in probes {
+        let args = probe_args(&compiler.args, style, level, user_flags);
+        let refusal = match (input.preprocess)(&compiler.program, &args) {
+            Answer::Output(text) => match family(&text) {
+                Some(family) => {
+                    compiler.family = family;
+                    compiler.style = style;
+                    return Ok((compiler, level));
+                }
+                None => "it preprocessed the probe into no compiler's name".to_owned(),
+            },
+            Answer::Refused(stderr) => stderr,
+            Answer::NotRun(error) => {
+                return Err(format!(
+                    "could not run the C++ compiler {:?} (from {}): {error}\n{NEEDS}",
+                    compiler.program, compiler.origin
+                ))
+            }
+        };
+        refusals.push_str(level);
+        refusals.push_str(": ");
+        refusals.push_str(refusal.trim_end());
+        refusals.push('\n');
+    }
+    Err(format!(
+        "the C++ compiler {} (from {}) takes no language level we can use:\n{refusals}{NEEDS}",
+        compiler.words(),
+        compiler.origin
+    ))
+}
+
+impl Compiler {
+    /// The compiler's command as `CXX` gave it, for messages.
+    pub fn words(&self) -> String {
+        let mut out = String::new();
+        if let Some(wrapper) = &self.wrapper {
+            word(&mut out, wrapper);
+        }
+        word(&mut out, &self.program);
+        for arg in &self.args {
+            word(&mut out, arg);
+        }
+        out
+    }
+}
+
+/// Appends a word to a line of words, for messages.
+pub fn word(out: &mut String, word: &OsStr) {
+    if !out.is_empty() {
+        out.push(' ');
+    }
+    out.push_str(&word.to_string_lossy());
 }
 
 fn archiver(input: &Inputs<'_>, target: &Target<'_>) -> Archiver {
-    let default = match (&target.cross_prefix, target.msvc) {
-        (_, true) => "lib.exe".to_owned(),
-        (Some(prefix), false) => format!("{prefix}ar"),
-        (None, false) => "ar".to_owned(),
+    let default = match (&target.cross_prefix, target.env) {
+        (_, Env::Msvc) => "lib.exe".to_owned(),
+        (Some(prefix), _) => format!("{prefix}ar"),
+        (None, _) => "ar".to_owned(),
     };
     let (program, args, origin) = tool(input, "AR", &default);
     let name = stem(&program);
     let style = if name == "lib" || name == "llvm-lib" { Style::Msvc } else { Style::Gnu };
     // `D` zeroes timestamps and owners. Apple's ar has no such modifier but
     // zeroes dates when told so; OpenBSD's is too old for it.
-    let env: &[_] = if target.apple { &[("ZERO_AR_DATE", "1")] } else { &[] };
-    let mode = if target.apple || target.openbsd { "crs" } else { "crsD" };
+    let apple = target.os == Os::Apple;
+    let env: &[_] = if apple { &[("ZERO_AR_DATE", "1")] } else { &[] };
+    let mode = if apple || target.os == Os::OpenBsd { "crs" } else { "crsD" };
     Archiver { program, args, origin, style, mode, env }
 }
 
@@ -361,18 +494,14 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
             "-DNDEBUG",
         ],
     );
-    if !target.windows {
+    if target.os != Os::Windows {
         // The proc-macro is a shared object loaded with dlopen: position
         // independent, and no static TLS.
         push(&mut flags, &["-fPIC", "-ftls-model=global-dynamic"]);
     }
     flags.push(format!("-O{}", input.opt).into());
-    if target.apple {
-        let arch = match target.arch {
-            "aarch64" => "arm64",
-            a => a,
-        };
-        push(&mut flags, &["-arch", arch]);
+    if target.os == Os::Apple {
+        push(&mut flags, &["-arch", target.apple_arch]);
         if let Some((_, version)) = set(input, "MACOSX_DEPLOYMENT_TARGET") {
             let mut flag = OsString::from("-mmacosx-version-min=");
             flag.push(version);
@@ -403,7 +532,7 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
     // Pushed one by one, as everywhere here: each length of `vec![...]` is
     // an instance of the standard library's code of its own.
     let mut links = Vec::new();
-    if name == "stdc++" && target.windows {
+    if name == "stdc++" && target.os == Os::Windows {
         // MinGW's runtime DLLs are not on a Windows machine: link them in.
         links.push(search("libstdc++.a".into(), true));
         links.push(Link::Lib("static:-bundle=stdc++".into()));
@@ -412,7 +541,8 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
         links.push(Link::Arg("-static-libgcc".into()));
         return links;
     }
-    if target.linux && (name == "stdc++" || name == "c++") {
+    let linux = target.os == Os::Linux;
+    if linux && (name == "stdc++" || name == "c++") {
         // rustc has a C++ runtime of its own in the process: ours is linked
         // statically and hidden, so that neither binds to the other's.
         // `-bundle`: linked where the proc-macro is linked, never copied into
@@ -431,7 +561,7 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
     }
     // Any other library is linked as the platform ships it: shared, and
     // found where the compiler finds it.
-    if target.linux {
+    if linux {
         links.push(search(format!("lib{name}.so"), false));
     }
     links.push(Link::Lib(format!("dylib={name}")));
@@ -443,12 +573,12 @@ fn search(file: String, required: bool) -> Link {
 }
 
 pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
-    let target = Target::parse(input.target, input.host);
-    let compiler = compiler(input, &target)?;
+    let target = Target::of(input);
     let (user_flags, user_flags_origin) = match set(input, "CXXFLAGS") {
         Some((origin, value)) => (split(&value), Some(origin)),
         None => (Vec::new(), None),
     };
+    let (compiler, level) = compiler(input, &target, &user_flags)?;
     let mut user_stdlib = None;
     for flag in &user_flags {
         if let Some(name) = flag.to_str().unwrap_or("").strip_prefix("-stdlib=lib") {
@@ -470,20 +600,12 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
         },
     };
     // Compile against the headers of the library that is linked, where the
-    // compiler is told so by a flag: Apple's clang, and clang elsewhere when
-    // libc++ is asked for.
-    let mut clang = target.apple;
-    for word in stem(&compiler.program).split('-') {
-        clang |= word.starts_with("clang");
-    }
+    // compiler is told so by a flag: clang's GNU driver, when libc++ is
+    // asked for and the user's flags do not choose.
+    let clang = compiler.family == Family::Clang && compiler.style == Style::Gnu;
     let stdlib_flag = match stdlib.as_deref() {
-        _ if user_stdlib.is_some() || compiler.style == Style::Msvc => None,
-        Some("c++") if clang => Some("-stdlib=libc++"),
+        Some("c++") if clang && user_stdlib.is_none() => Some("-stdlib=libc++"),
         _ => None,
-    };
-    let levels: &[_] = match compiler.style {
-        Style::Msvc => &["/std:c++latest"],
-        Style::Gnu => &["-std=c++23", "-std=c++2b"],
     };
     let flags = flags(input, &target, compiler.style, stdlib_flag);
 
@@ -491,11 +613,11 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
         Some(name) => runtime_links(&target, name),
         None => Vec::new(),
     };
-    if target.linux || target.bsd {
+    if target.elf() {
         // Symbols of static archives stay inside the proc-macro.
         link.push(Link::Arg("-Wl,--exclude-libs,ALL".into()));
     }
-    if target.linux {
+    if target.os == Os::Linux {
         // A symbol the engine lacks fails the link here, instead of loading
         // as "can't find crate" or binding to a symbol of the compiler's
         // process. (The BSDs define `environ` in the executable's startup
@@ -509,7 +631,7 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
     Ok(Plan {
         object_extension: if compiler.style == Style::Msvc { "obj" } else { "o" },
         compiler,
-        levels,
+        level,
         flags,
         user_flags,
         user_flags_origin,
@@ -523,10 +645,10 @@ impl Plan {
     /// The compiler's arguments for one unit, after the wrapper and the
     /// program: the user's words from `CXX`, the level, ours, the user's
     /// flags, the source and the object.
-    pub fn compile_args(&self, level: &str, source: &OsStr, object: &OsStr) -> Vec<OsString> {
+    pub fn compile_args(&self, source: &OsStr, object: &OsStr) -> Vec<OsString> {
         let mut args = Vec::new();
         extend(&mut args, &self.compiler.args);
-        args.push(level.into());
+        args.push(self.level.into());
         extend(&mut args, &self.flags);
         extend(&mut args, &self.user_flags);
         match self.compiler.style {
@@ -544,21 +666,6 @@ impl Plan {
                 args.push(out);
             }
         }
-        args
-    }
-
-    /// The arguments that check that the compiler takes `level`, on an empty
-    /// source. The wrapper is not run for it: there is nothing to cache.
-    pub fn probe_args(&self, level: &str, source: &OsStr) -> Vec<OsString> {
-        let mut args = Vec::new();
-        extend(&mut args, &self.compiler.args);
-        args.push(level.into());
-        extend(&mut args, &self.user_flags);
-        match self.compiler.style {
-            Style::Gnu => push(&mut args, &["-fsyntax-only", "-x", "c++"]),
-            Style::Msvc => push(&mut args, &["/nologo", "/Zs", "/TP"]),
-        }
-        args.push(source.to_owned());
         args
     }
 

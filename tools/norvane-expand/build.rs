@@ -10,8 +10,6 @@ mod compile;
 mod engine;
 #[path = "../../build-script/env.rs"]
 mod env;
-#[path = "../../build-script/jobserver.rs"]
-mod jobserver;
 #[path = "../../build-script/link.rs"]
 mod link;
 #[path = "../../build-script/plan.rs"]
