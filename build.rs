@@ -13,11 +13,11 @@
 //! `HOST_VAR` (`TARGET_VAR` when cross-compiling), `VAR`):
 //! - `CXX`: the C++ compiler; by default `c++`, `cl.exe` for MSVC targets,
 //!   `<prefix>-g++` when cross-compiling to GNU/Linux or MinGW. A value that
-//!   is not a path to a file is split at whitespace into a program and
+//!   is not a path to a file is split at ASCII whitespace into a program and
 //!   leading arguments; a first word that is a compiler cache or distributor
 //!   (`ccache g++`, `sccache clang++`) runs the compiler. Without one,
 //!   `RUSTC_WRAPPER` naming sccache wraps the compiler as it wraps rustc.
-//! - `CXXFLAGS`: extra flags, split at whitespace, placed after ours.
+//! - `CXXFLAGS`: extra flags, split at ASCII whitespace, placed after ours.
 //! - `AR`: the archiver; by default `ar`, `lib.exe` for MSVC targets.
 //! - `CXXSTDLIB`: the C++ standard library to link (empty: none); by
 //!   default the one that `-stdlib=` in `CXXFLAGS` names, else the
@@ -30,6 +30,8 @@
 //!   is the cheapest level to compile that is fast enough
 //!   (docs/PERFORMANCE.md has the measurements).
 //!
+//! Every value is read as UTF-8 text; one that is not stops the build.
+//!
 //! The decisions are in `plan`, from the target (Cargo's `CARGO_CFG_TARGET_*`),
 //! these variables, and which compiler `CXX` is, as the compiler says when it
 //! preprocesses a probe (`__clang__`, `_MSC_VER`, `__GNUC__`); `compile` and
@@ -38,10 +40,13 @@
 //!
 //! Cargo compiles this script unoptimised in every clean build, before any
 //! C++ compiles, with a codegen unit for each module of the standard library
-//! whose generic or inline code it uses: a few milliseconds of CPU each. So
-//! it is written plainly: loops and matches rather than iterator adapters and
-//! closures handed to combinators, insertion sorts, fixed lists as slices,
-//! and every command made by one builder (`compile::command`).
+//! whose generic or inline code it uses (in an incremental build): about
+//! 3 ms of CPU each. So it is written plainly (docs/ARCHITECTURE.md,
+//! "Building and linking"): loops and matches rather than iterator adapters
+//! and closures handed to combinators, ASCII text helpers of its own rather
+//! than string patterns and `format!`, paths as strings, no trait impls of
+//! its own but one, and every command made by one builder
+//! (`compile::command`).
 
 #[path = "build-script/compile.rs"]
 mod compile;
@@ -56,6 +61,6 @@ mod plan;
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
-    let root = std::path::PathBuf::from(env::cargo_var("CARGO_MANIFEST_DIR"));
+    let root = env::cargo_var("CARGO_MANIFEST_DIR", false);
     engine::build(&engine::Build { root: &root, extra: &[], extra_prelude: "" });
 }

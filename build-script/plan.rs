@@ -5,16 +5,9 @@
 //! (the caller answers through `Inputs`), so that the plan of every target
 //! and compiler can be checked on any machine.
 
-use std::ffi::{OsStr, OsString};
-use std::path::Path;
-
 /// What the plan is made from. `arch`, `vendor`, `os` and `env` are Cargo's
 /// `CARGO_CFG_TARGET_*`; `target` and `host` the triples, which only name a
-/// cross toolchain's programs. `var` answers the user's variables, already
-/// looked up under their target forms (`CXX_<target>`, `HOST_CXX`, ...): the
-/// variable found and its value, which may be empty; `on_path` tells whether
-/// a program is found on `PATH`; `is_file` whether a value names a file;
-/// `preprocess` runs a compiler with arguments on the probe (`PROBE`).
+/// cross toolchain's programs.
 pub struct Inputs<'a> {
     pub target: &'a str,
     pub host: &'a str,
@@ -22,17 +15,31 @@ pub struct Inputs<'a> {
     pub vendor: &'a str,
     pub os: &'a str,
     pub env: &'a str,
-    pub var: &'a dyn Fn(&str) -> Option<(String, OsString)>,
-    pub on_path: &'a dyn Fn(&str) -> bool,
-    pub is_file: &'a dyn Fn(&OsStr) -> bool,
-    pub preprocess: &'a dyn Fn(&OsStr, &[OsString]) -> Answer,
+    /// What the plan asks of the machine.
+    pub machine: &'a dyn Machine,
     /// The engine's optimisation level, one of `0 1 2 3 s z g`.
     pub opt: &'a str,
     /// The target is built with a static C runtime (`crt-static`).
     pub crt_static: bool,
-    pub include_dirs: &'a [OsString],
-    /// `-ffile-prefix-map`'s `FROM=TO` pairs, where the compiler takes them.
-    pub prefix_maps: &'a [(OsString, &'a str)],
+    pub include_dirs: &'a [String],
+    /// The checkout's root, which `-ffile-prefix-map` maps to `.` where the
+    /// compiler takes it.
+    pub checkout: &'a str,
+}
+
+/// The questions the plan asks of the machine, which the build script
+/// answers and the plan's test makes up.
+pub trait Machine {
+    /// The user's variable `base`, looked up under its target forms
+    /// (`CXX_<target>`, `HOST_CXX`, ...): the variable found and its value,
+    /// which may be empty.
+    fn var(&self, base: &str) -> Option<(String, String)>;
+    /// Whether `program` is found on `PATH`.
+    fn on_path(&self, program: &str) -> bool;
+    /// Whether `value` names a file.
+    fn is_file(&self, value: &str) -> bool;
+    /// `program` run with `args` on the probe (`PROBE`).
+    fn preprocess(&self, program: &str, args: &[String]) -> Answer;
 }
 
 /// What a run of the compiler on the probe gave.
@@ -52,7 +59,6 @@ pub const PROBE: &str = "#if defined(__clang__)\nnvm_family_clang\n#elif defined
 
 /// The compiler, as its probe says: clang (with either command line), GCC,
 /// MSVC's `cl.exe`, or another that takes one of the two command lines.
-#[derive(Clone, Copy, PartialEq)]
 pub enum Family {
     Clang,
     Gcc,
@@ -61,7 +67,6 @@ pub enum Family {
 }
 
 /// The command line styles the engine is compiled with.
-#[derive(Clone, Copy, PartialEq)]
 pub enum Style {
     /// GCC and Clang, MinGW's and Apple's included.
     Gnu,
@@ -71,7 +76,6 @@ pub enum Style {
 
 /// The operating systems the plan tells apart, from `CARGO_CFG_TARGET_OS`;
 /// every system of Apple's (`CARGO_CFG_TARGET_VENDOR`) is `Apple`.
-#[derive(Clone, Copy, PartialEq)]
 enum Os {
     Linux,
     Apple,
@@ -84,7 +88,6 @@ enum Os {
 }
 
 /// The environments the plan tells apart, from `CARGO_CFG_TARGET_ENV`.
-#[derive(Clone, Copy, PartialEq)]
 enum Env {
     Gnu,
     Msvc,
@@ -93,10 +96,10 @@ enum Env {
 
 pub struct Compiler {
     /// A caching or distributing wrapper run in front of the compiler.
-    pub wrapper: Option<OsString>,
-    pub program: OsString,
+    pub wrapper: Option<String>,
+    pub program: String,
     /// Words that followed the program in `CXX`.
-    pub args: Vec<OsString>,
+    pub args: Vec<String>,
     /// The variable the compiler came from, for messages.
     pub origin: String,
     pub family: Family,
@@ -104,8 +107,8 @@ pub struct Compiler {
 }
 
 pub struct Archiver {
-    pub program: OsString,
-    pub args: Vec<OsString>,
+    pub program: String,
+    pub args: Vec<String>,
     pub origin: String,
     pub style: Style,
     /// The operation and modifiers of a Unix archiver.
@@ -132,8 +135,8 @@ pub struct Plan {
     /// took.
     pub level: &'static str,
     /// Our flags, before the user's.
-    pub flags: Vec<OsString>,
-    pub user_flags: Vec<OsString>,
+    pub flags: Vec<String>,
+    pub user_flags: Vec<String>,
     pub user_flags_origin: Option<String>,
     pub object_extension: &'static str,
     pub archiver: Archiver,
@@ -158,13 +161,23 @@ pub const NEEDS: &str = "The engine needs a C++23 compiler:\n\
       default) or libc++ 16 or later (CXXFLAGS=-stdlib=libc++).\n\
     Choose the compiler with CXX, add flags with CXXFLAGS, name its standard library with CXXSTDLIB.";
 
-/// The command lines and language levels the probe tries, in order. A
-/// compiler for an MSVC target is asked in cl's style first, and in GCC's
-/// style if it refuses that (clang's GNU driver does); clang 16 and Apple
-/// clang 15 name C++23 `c++2b`.
-const MSVC_PROBES: &[(Style, &str)] =
-    &[(Style::Msvc, "/std:c++latest"), (Style::Gnu, "-std=c++23"), (Style::Gnu, "-std=c++2b")];
-const GNU_PROBES: &[(Style, &str)] = &[(Style::Gnu, "-std=c++23"), (Style::Gnu, "-std=c++2b")];
+/// The command line and language level of the probe's run `n`, from 0,
+/// while there is one. A compiler for an MSVC target is asked in cl's style
+/// first, and in GCC's style if it refuses that (clang's GNU driver does);
+/// clang 16 and Apple clang 15 name C++23 `c++2b`.
+fn probe(target: &Target<'_>, mut n: usize) -> Option<(Style, &'static str)> {
+    if matches!(target.env, Env::Msvc) {
+        if n == 0 {
+            return Some((Style::Msvc, "/std:c++latest"));
+        }
+        n -= 1;
+    }
+    match n {
+        0 => Some((Style::Gnu, "-std=c++23")),
+        1 => Some((Style::Gnu, "-std=c++2b")),
+        _ => None,
+    }
+}
 
 /// What the plan reads of the target.
 struct Target<'a> {
@@ -180,7 +193,7 @@ struct Target<'a> {
 impl<'a> Target<'a> {
     fn of(input: &Inputs<'a>) -> Target<'a> {
         let os = match input.os {
-            _ if input.vendor == "apple" => Os::Apple,
+            _ if matches!(input.vendor, "apple") => Os::Apple,
             "linux" => Os::Linux,
             "windows" => Os::Windows,
             "freebsd" => Os::FreeBsd,
@@ -197,34 +210,38 @@ impl<'a> Target<'a> {
         // Cross toolchains are named after the triple: its architecture as
         // GNU names it and, on Linux, its last part (`gnueabihf`, `musl`).
         let triple = input.target;
-        let mut parts = triple.split('-');
-        let arch = parts.next().unwrap_or(triple);
+        let mut at = 0;
+        let arch = match next_part(triple, b'-', &mut at) {
+            Some(arch) => arch,
+            None => triple,
+        };
         let mut last = arch;
-        for part in parts {
+        while let Some(part) = next_part(triple, b'-', &mut at) {
             last = part;
         }
         let gnu_arch = match arch {
-            a if a.starts_with("armv7") || a.starts_with("thumbv7") || a == "armv6" || a == "armv5te" => "arm",
+            a if starts(a, "armv7") || starts(a, "thumbv7") => "arm",
+            "armv6" | "armv5te" => "arm",
             "riscv64gc" => "riscv64",
             a => a,
         };
-        let cross_prefix = if triple == input.host {
+        let cross_prefix = if *triple == *input.host {
             None
-        } else if os == Os::Windows && env == Env::Gnu {
-            Some(format!("{gnu_arch}-w64-mingw32-"))
-        } else if os == Os::Linux {
-            Some(format!("{gnu_arch}-linux-{last}-"))
+        } else if matches!((&os, &env), (Os::Windows, Env::Gnu)) {
+            Some(cat(&[gnu_arch, "-w64-mingw32-"]))
+        } else if matches!(os, Os::Linux) {
+            Some(cat(&[gnu_arch, "-linux-", last, "-"]))
         } else {
             None
         };
-        let apple_arch = if input.arch == "aarch64" { "arm64" } else { input.arch };
+        let apple_arch = if matches!(input.arch, "aarch64") { "arm64" } else { input.arch };
         Target { os, env, apple_arch, cross_prefix }
     }
 
     /// The C++ standard library the platform's compiler uses by default.
     fn default_stdlib(&self) -> Option<&'static str> {
         match self.os {
-            _ if self.env == Env::Msvc => None,
+            _ if matches!(self.env, Env::Msvc) => None,
             Os::Apple | Os::FreeBsd | Os::OpenBsd => Some("c++"),
             _ => Some("stdc++"),
         }
@@ -248,50 +265,112 @@ fn listed(list: &[&str], name: &str) -> bool {
 }
 
 /// The file name without directory and extension (`.exe`), in lower case.
-fn stem(program: &OsStr) -> String {
-    Path::new(program).file_stem().unwrap_or(program).to_string_lossy().to_ascii_lowercase()
-}
-
-/// Whitespace-separated words, as `split_whitespace` finds them; a value
-/// that is not UTF-8 is one word.
-pub fn split(value: &OsStr) -> Vec<OsString> {
-    let mut list = Vec::new();
-    let Some(text) = value.to_str() else {
-        list.push(value.to_owned());
-        return list;
-    };
-    let mut start = None;
-    for (at, ch) in text.char_indices() {
-        match (ch.is_whitespace(), start) {
-            (true, Some(from)) => {
-                list.push(OsString::from(&text[from..at]));
-                start = None;
-            }
-            (false, None) => start = Some(at),
+fn stem(program: &str) -> String {
+    let bytes = program.as_bytes();
+    let (mut start, mut end) = (0, bytes.len());
+    let mut at = 0;
+    while at < bytes.len() {
+        match bytes[at] {
+            b'/' | b'\\' => (start, end) = (at + 1, bytes.len()),
+            b'.' if at > start => end = at,
             _ => {}
         }
+        at += 1;
     }
-    if let Some(from) = start {
-        list.push(OsString::from(&text[from..]));
+    program[start..end].to_ascii_lowercase()
+}
+
+/// The words of `text` that ASCII whitespace separates, as
+/// `split_ascii_whitespace` finds them.
+pub fn split(text: &str) -> Vec<String> {
+    let bytes = text.as_bytes();
+    let mut list = Vec::new();
+    let mut at = 0;
+    while at < bytes.len() {
+        if bytes[at].is_ascii_whitespace() {
+            at += 1;
+            continue;
+        }
+        let start = at;
+        while at < bytes.len() && !bytes[at].is_ascii_whitespace() {
+            at += 1;
+        }
+        list.push(text[start..at].to_owned());
     }
     list
 }
 
+/// `text` without the ASCII whitespace around it.
+pub fn trim(text: &str) -> &str {
+    let bytes = text.as_bytes();
+    let (mut start, mut end) = (0, bytes.len());
+    while start < end && bytes[start].is_ascii_whitespace() {
+        start += 1;
+    }
+    while end > start && bytes[end - 1].is_ascii_whitespace() {
+        end -= 1;
+    }
+    &text[start..end]
+}
+
+/// Whether `text` starts with `prefix`.
+pub fn starts(text: &str, prefix: &str) -> bool {
+    match text.split_at_checked(prefix.len()) {
+        Some((head, _)) => *head == *prefix,
+        None => false,
+    }
+}
+
+/// What follows `prefix` in `text`, if `text` starts with it.
+pub fn after<'a>(text: &'a str, prefix: &str) -> Option<&'a str> {
+    match text.split_at_checked(prefix.len()) {
+        Some((head, rest)) if *head == *prefix => Some(rest),
+        _ => None,
+    }
+}
+
+/// The part of `text` from `*at` to the next `separator` or the end, as
+/// `split` finds them one by one, moving `*at` past it; None after the
+/// last.
+pub fn next_part<'a>(text: &'a str, separator: u8, at: &mut usize) -> Option<&'a str> {
+    let bytes = text.as_bytes();
+    let start = *at;
+    if start > bytes.len() {
+        return None;
+    }
+    let mut end = start;
+    while end < bytes.len() && bytes[end] != separator {
+        end += 1;
+    }
+    *at = end + 1;
+    Some(&text[start..end])
+}
+
+/// The parts joined. Every string of the build script that is not a
+/// message is made so, rather than with `format!`: see the note in build.rs.
+pub fn cat(parts: &[&str]) -> String {
+    let mut out = String::new();
+    for part in parts {
+        out.push_str(part);
+    }
+    out
+}
+
 /// A variable that is set to something other than blanks.
-fn set(input: &Inputs<'_>, base: &str) -> Option<(String, OsString)> {
-    match (input.var)(base) {
-        Some((name, value)) if !value.to_string_lossy().trim().is_empty() => Some((name, value)),
+fn set(input: &Inputs<'_>, base: &str) -> Option<(String, String)> {
+    match input.machine.var(base) {
+        Some((name, value)) if !trim(&value).is_empty() => Some((name, value)),
         _ => None,
     }
 }
 
 /// A tool from its variable: a value that names a file is the program alone;
 /// any other is split at whitespace into a program and leading arguments.
-fn tool(input: &Inputs<'_>, base: &str, default: &str) -> (OsString, Vec<OsString>, String) {
+fn tool(input: &Inputs<'_>, base: &str, default: &str) -> (String, Vec<String>, String) {
     let Some((origin, value)) = set(input, base) else {
         return (default.into(), Vec::new(), "the default".into());
     };
-    if (input.is_file)(&value) {
+    if input.machine.is_file(&value) {
         return (value, Vec::new(), origin);
     }
     let mut words = split(&value);
@@ -299,10 +378,11 @@ fn tool(input: &Inputs<'_>, base: &str, default: &str) -> (OsString, Vec<OsStrin
     (program, words, origin)
 }
 
-/// The family word that the preprocessed probe holds.
+/// The family word that the preprocessed probe holds, alone on its line.
 fn family(preprocessed: &str) -> Option<Family> {
-    for line in preprocessed.lines() {
-        match line.trim() {
+    let mut at = 0;
+    while let Some(line) = next_part(preprocessed, b'\n', &mut at) {
+        match trim(line) {
             "nvm_family_clang" => return Some(Family::Clang),
             "nvm_family_gcc" => return Some(Family::Gcc),
             "nvm_family_msvc" => return Some(Family::Msvc),
@@ -316,15 +396,16 @@ fn family(preprocessed: &str) -> Option<Family> {
 /// The arguments that preprocess the probe in `style` at `level`, after the
 /// program and before the probe's file. The wrapper is not run for it:
 /// there is nothing to cache.
-fn probe_args(args: &[OsString], style: Style, level: &str, user_flags: &[OsString]) -> Vec<OsString> {
+fn probe_args(args: &[String], style: &Style, level: &str, user_flags: &[String]) -> Vec<String> {
     let mut list = Vec::new();
     extend(&mut list, args);
-    if style == Style::Msvc {
+    let msvc = matches!(style, Style::Msvc);
+    if msvc {
         list.push("/nologo".into());
     }
     list.push(level.into());
     extend(&mut list, user_flags);
-    list.push(if style == Style::Msvc { "/EP" } else { "-E" }.into());
+    list.push(if msvc { "/EP" } else { "-E" }.into());
     list
 }
 
@@ -333,15 +414,15 @@ fn probe_args(args: &[OsString], style: Style, level: &str, user_flags: &[OsStri
 fn compiler(
     input: &Inputs<'_>,
     target: &Target<'_>,
-    user_flags: &[OsString],
+    user_flags: &[String],
 ) -> Result<(Compiler, &'static str), String> {
-    let default = match (&target.cross_prefix, target.env) {
+    let default = match (&target.cross_prefix, &target.env) {
         (_, Env::Msvc) => "cl.exe".to_owned(),
-        (Some(prefix), _) => format!("{prefix}g++"),
+        (Some(prefix), _) => cat(&[prefix, "g++"]),
         (None, _) => "c++".to_owned(),
     };
     let (mut program, mut args, origin) = tool(input, "CXX", &default);
-    if origin == "the default" && target.env == Env::Msvc && !(input.on_path)("cl.exe") {
+    if origin == "the default" && matches!(target.env, Env::Msvc) && !input.machine.on_path("cl.exe") {
         return Err("cl.exe, MSVC's C++ compiler, was not found on PATH: install Visual Studio Build Tools \
                     with the C++ workload and build from a Developer Command Prompt (or its \
                     vcvars64.bat), or name a compiler with CXX"
@@ -359,11 +440,12 @@ fn compiler(
         }
     }
     let mut compiler = Compiler { wrapper, program, args, origin, family: Family::Other, style: Style::Gnu };
-    let probes = if target.env == Env::Msvc { MSVC_PROBES } else { GNU_PROBES };
     let mut refusals = String::new();
-    for &(style, level) in probes {
-        let args = probe_args(&compiler.args, style, level, user_flags);
-        let refusal = match (input.preprocess)(&compiler.program, &args) {
+    let mut n = 0;
+    while let Some((style, level)) = probe(target, n) {
+        n += 1;
+        let args = probe_args(&compiler.args, &style, level, user_flags);
+        let refusal = match input.machine.preprocess(&compiler.program, &args) {
             Answer::Output(text) => match family(&text) {
                 Some(family) => {
                     compiler.family = family;
@@ -374,22 +456,32 @@ fn compiler(
             },
             Answer::Refused(stderr) => stderr,
             Answer::NotRun(error) => {
-                return Err(format!(
-                    "could not run the C++ compiler {:?} (from {}): {error}\n{NEEDS}",
-                    compiler.program, compiler.origin
-                ))
+                return Err(cat(&[
+                    "could not run the C++ compiler \"",
+                    &compiler.program,
+                    "\" (from ",
+                    &compiler.origin,
+                    "): ",
+                    &error,
+                    "\n",
+                    NEEDS,
+                ]))
             }
         };
         refusals.push_str(level);
         refusals.push_str(": ");
-        refusals.push_str(refusal.trim_end());
+        refusals.push_str(trim(&refusal));
         refusals.push('\n');
     }
-    Err(format!(
-        "the C++ compiler {} (from {}) takes no language level we can use:\n{refusals}{NEEDS}",
-        compiler.words(),
-        compiler.origin
-    ))
+    Err(cat(&[
+        "the C++ compiler ",
+        &compiler.words(),
+        " (from ",
+        &compiler.origin,
+        ") takes no language level we can use:\n",
+        &refusals,
+        NEEDS,
+    ]))
 }
 
 impl Compiler {
@@ -408,17 +500,17 @@ impl Compiler {
 }
 
 /// Appends a word to a line of words, for messages.
-pub fn word(out: &mut String, word: &OsStr) {
+pub fn word(out: &mut String, word: &str) {
     if !out.is_empty() {
         out.push(' ');
     }
-    out.push_str(&word.to_string_lossy());
+    out.push_str(word);
 }
 
 fn archiver(input: &Inputs<'_>, target: &Target<'_>) -> Archiver {
-    let default = match (&target.cross_prefix, target.env) {
+    let default = match (&target.cross_prefix, &target.env) {
         (_, Env::Msvc) => "lib.exe".to_owned(),
-        (Some(prefix), _) => format!("{prefix}ar"),
+        (Some(prefix), _) => cat(&[prefix, "ar"]),
         (None, _) => "ar".to_owned(),
     };
     let (program, args, origin) = tool(input, "AR", &default);
@@ -426,29 +518,29 @@ fn archiver(input: &Inputs<'_>, target: &Target<'_>) -> Archiver {
     let style = if name == "lib" || name == "llvm-lib" { Style::Msvc } else { Style::Gnu };
     // `D` zeroes timestamps and owners. Apple's ar has no such modifier but
     // zeroes dates when told so; OpenBSD's is too old for it.
-    let apple = target.os == Os::Apple;
+    let apple = matches!(target.os, Os::Apple);
     let env: &[_] = if apple { &[("ZERO_AR_DATE", "1")] } else { &[] };
-    let mode = if apple || target.os == Os::OpenBsd { "crs" } else { "crsD" };
+    let mode = if apple || matches!(target.os, Os::OpenBsd) { "crs" } else { "crsD" };
     Archiver { program, args, origin, style, mode, env }
 }
 
 /// Appends words to a command line. (Loops rather than iterator adapters:
 /// the build script compiles unoptimised in every clean build.)
-fn push(list: &mut Vec<OsString>, words: &[&str]) {
+fn push(list: &mut Vec<String>, words: &[&str]) {
     for word in words {
-        list.push(OsString::from(word));
+        list.push((*word).to_owned());
     }
 }
 
 /// Appends copies of words to a command line.
-fn extend(list: &mut Vec<OsString>, words: &[OsString]) {
+fn extend(list: &mut Vec<String>, words: &[String]) {
     for word in words {
         list.push(word.clone());
     }
 }
 
-fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Option<&str>) -> Vec<OsString> {
-    if style == Style::Msvc {
+fn flags(input: &Inputs<'_>, target: &Target<'_>, style: &Style, stdlib_flag: Option<&str>) -> Vec<String> {
+    if matches!(style, Style::Msvc) {
         let opt = match input.opt {
             "0" => "/Od",
             "2" | "3" => "/O2",
@@ -474,9 +566,7 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
             ],
         );
         for dir in input.include_dirs {
-            let mut flag = OsString::from("/I");
-            flag.push(dir);
-            flags.push(flag);
+            flags.push(cat(&["/I", dir]));
         }
         return flags;
     }
@@ -494,35 +584,25 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: Style, stdlib_flag: Opt
             "-DNDEBUG",
         ],
     );
-    if target.os != Os::Windows {
+    if !matches!(target.os, Os::Windows) {
         // The proc-macro is a shared object loaded with dlopen: position
         // independent, and no static TLS.
         push(&mut flags, &["-fPIC", "-ftls-model=global-dynamic"]);
     }
-    flags.push(format!("-O{}", input.opt).into());
-    if target.os == Os::Apple {
+    flags.push(cat(&["-O", input.opt]));
+    if matches!(target.os, Os::Apple) {
         push(&mut flags, &["-arch", target.apple_arch]);
         if let Some((_, version)) = set(input, "MACOSX_DEPLOYMENT_TARGET") {
-            let mut flag = OsString::from("-mmacosx-version-min=");
-            flag.push(version);
-            flags.push(flag);
+            flags.push(cat(&["-mmacosx-version-min=", &version]));
         }
     }
     if let Some(flag) = stdlib_flag {
         flags.push(flag.into());
     }
     // Objects that do not depend on where the checkout is.
-    for (from, to) in input.prefix_maps {
-        let mut flag = OsString::from("-ffile-prefix-map=");
-        flag.push(from);
-        flag.push("=");
-        flag.push(to);
-        flags.push(flag);
-    }
+    flags.push(cat(&["-ffile-prefix-map=", input.checkout, "=."]));
     for dir in input.include_dirs {
-        let mut flag = OsString::from("-I");
-        flag.push(dir);
-        flags.push(flag);
+        flags.push(cat(&["-I", dir]));
     }
     flags
 }
@@ -532,7 +612,7 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
     // Pushed one by one, as everywhere here: each length of `vec![...]` is
     // an instance of the standard library's code of its own.
     let mut links = Vec::new();
-    if name == "stdc++" && target.os == Os::Windows {
+    if matches!((name, &target.os), ("stdc++", Os::Windows)) {
         // MinGW's runtime DLLs are not on a Windows machine: link them in.
         links.push(search("libstdc++.a".into(), true));
         links.push(Link::Lib("static:-bundle=stdc++".into()));
@@ -541,17 +621,17 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
         links.push(Link::Arg("-static-libgcc".into()));
         return links;
     }
-    let linux = target.os == Os::Linux;
-    if linux && (name == "stdc++" || name == "c++") {
+    let linux = matches!(target.os, Os::Linux);
+    if linux && matches!(name, "stdc++" | "c++") {
         // rustc has a C++ runtime of its own in the process: ours is linked
         // statically and hidden, so that neither binds to the other's.
         // `-bundle`: linked where the proc-macro is linked, never copied into
         // an rlib. Parts of the library refer to `__cxa_pure_virtual` weakly,
         // and a weak reference does not pull the definition out of the
         // archive: it would stay undefined and bind to the process's.
-        links.push(search(format!("lib{name}.a"), true));
-        links.push(Link::Lib(format!("static:-bundle={name}")));
-        if name == "c++" {
+        links.push(search(cat(&["lib", name, ".a"]), true));
+        links.push(Link::Lib(cat(&["static:-bundle=", name])));
+        if matches!(name, "c++") {
             // libc++ keeps its ABI layer (exceptions, type infos) apart.
             links.push(search("libc++abi.a".into(), true));
             links.push(Link::Lib("static:-bundle=c++abi".into()));
@@ -562,9 +642,9 @@ fn runtime_links(target: &Target<'_>, name: &str) -> Vec<Link> {
     // Any other library is linked as the platform ships it: shared, and
     // found where the compiler finds it.
     if linux {
-        links.push(search(format!("lib{name}.so"), false));
+        links.push(search(cat(&["lib", name, ".so"]), false));
     }
-    links.push(Link::Lib(format!("dylib={name}")));
+    links.push(Link::Lib(cat(&["dylib=", name])));
     links
 }
 
@@ -581,15 +661,15 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
     let (compiler, level) = compiler(input, &target, &user_flags)?;
     let mut user_stdlib = None;
     for flag in &user_flags {
-        if let Some(name) = flag.to_str().unwrap_or("").strip_prefix("-stdlib=lib") {
+        if let Some(name) = after(flag, "-stdlib=lib") {
             user_stdlib = Some(name.to_owned());
             break;
         }
     }
     // CXXSTDLIB names the library to link, empty: none. Unset, it follows
     // the user's `-stdlib=`, else the platform's.
-    let stdlib: Option<String> = match (input.var)("CXXSTDLIB") {
-        Some((_, value)) => match value.to_string_lossy().trim() {
+    let stdlib: Option<String> = match input.machine.var("CXXSTDLIB") {
+        Some((_, value)) => match trim(&value) {
             "" => None,
             name => Some(name.to_owned()),
         },
@@ -602,14 +682,14 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
     // Compile against the headers of the library that is linked, where the
     // compiler is told so by a flag: clang's GNU driver, when libc++ is
     // asked for and the user's flags do not choose.
-    let clang = compiler.family == Family::Clang && compiler.style == Style::Gnu;
-    let stdlib_flag = match stdlib.as_deref() {
-        Some("c++") if clang && user_stdlib.is_none() => Some("-stdlib=libc++"),
+    let clang = matches!((&compiler.family, &compiler.style), (Family::Clang, Style::Gnu));
+    let stdlib_flag = match (&stdlib, &user_stdlib) {
+        (Some(name), None) if clang && name == "c++" => Some("-stdlib=libc++"),
         _ => None,
     };
-    let flags = flags(input, &target, compiler.style, stdlib_flag);
+    let flags = flags(input, &target, &compiler.style, stdlib_flag);
 
-    let mut link = match stdlib.as_deref() {
+    let mut link = match &stdlib {
         Some(name) => runtime_links(&target, name),
         None => Vec::new(),
     };
@@ -617,7 +697,7 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
         // Symbols of static archives stay inside the proc-macro.
         link.push(Link::Arg("-Wl,--exclude-libs,ALL".into()));
     }
-    if target.os == Os::Linux {
+    if matches!(target.os, Os::Linux) {
         // A symbol the engine lacks fails the link here, instead of loading
         // as "can't find crate" or binding to a symbol of the compiler's
         // process. (The BSDs define `environ` in the executable's startup
@@ -627,9 +707,9 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
 
     let archiver = archiver(input, &target);
     let library_file =
-        if archiver.style == Style::Msvc { format!("{LIB_NAME}.lib") } else { format!("lib{LIB_NAME}.a") };
+        if matches!(archiver.style, Style::Msvc) { cat(&[LIB_NAME, ".lib"]) } else { cat(&["lib", LIB_NAME, ".a"]) };
     Ok(Plan {
-        object_extension: if compiler.style == Style::Msvc { "obj" } else { "o" },
+        object_extension: if matches!(compiler.style, Style::Msvc) { "obj" } else { "o" },
         compiler,
         level,
         flags,
@@ -642,12 +722,20 @@ pub fn plan(input: &Inputs<'_>) -> Result<Plan, String> {
 }
 
 impl Plan {
-    /// The compiler's arguments for one unit, after the wrapper and the
-    /// program: the user's words from `CXX`, the level, ours, the user's
-    /// flags, the source and the object.
-    pub fn compile_args(&self, source: &OsStr, object: &OsStr) -> Vec<OsString> {
+    /// The program that compiles one unit, and its arguments: a wrapper's
+    /// first is the compiler; then the user's words from `CXX`, the level,
+    /// ours, the user's flags, the source and the object.
+    pub fn compile_command(&self, source: &str, object: &str) -> (&str, Vec<String>) {
+        let compiler = &self.compiler;
         let mut args = Vec::new();
-        extend(&mut args, &self.compiler.args);
+        let program = match &compiler.wrapper {
+            Some(wrapper) => {
+                args.push(compiler.program.clone());
+                wrapper
+            }
+            None => &compiler.program,
+        };
+        extend(&mut args, &compiler.args);
         args.push(self.level.into());
         extend(&mut args, &self.flags);
         extend(&mut args, &self.user_flags);
@@ -661,24 +749,20 @@ impl Plan {
             Style::Msvc => {
                 args.push("/c".into());
                 args.push(source.to_owned());
-                let mut out = OsString::from("/Fo");
-                out.push(object);
-                args.push(out);
+                args.push(cat(&["/Fo", object]));
             }
         }
-        args
+        (program, args)
     }
 
     /// The archiver's arguments for the library and its members.
-    pub fn archive_args(&self, library: &OsStr, objects: &[OsString]) -> Vec<OsString> {
+    pub fn archive_args(&self, library: &str, objects: &[String]) -> Vec<String> {
         let mut args = Vec::new();
         extend(&mut args, &self.archiver.args);
         match self.archiver.style {
             Style::Msvc => {
                 args.push("/nologo".into());
-                let mut out = OsString::from("/OUT:");
-                out.push(library);
-                args.push(out);
+                args.push(cat(&["/OUT:", library]));
             }
             Style::Gnu => {
                 args.push(self.archiver.mode.into());

@@ -3,13 +3,15 @@
 //! command line and the link lines, as the environment and the compiler's
 //! answers to the probe choose them.
 
+// The cases are tables of tuples.
+#![allow(clippy::type_complexity)]
+
 #[allow(dead_code)]
 #[path = "../build-script/plan.rs"]
 mod plan;
 
 use plan::{Answer, Inputs, Link};
 use std::cell::RefCell;
-use std::ffi::{OsStr, OsString};
 
 const LINUX: &str = "x86_64-unknown-linux-gnu";
 
@@ -33,38 +35,66 @@ fn cfg(triple: &str) -> (&'static str, &'static str, &'static str, &'static str)
     }
 }
 
+/// A machine made up for a case: the variables `vars`, the programs
+/// `on_path`, files under `/usr/bin/`, and a compiler that answers the probe
+/// as `family` says (the word it preprocesses the probe into: `clang`, `gcc`
+/// or `msvc`) and fails on any of the arguments `refuses` (`not run`: it
+/// cannot be started). Each probe run is written down.
+struct Fake<'a> {
+    vars: &'a [(&'a str, &'a str)],
+    on_path: &'a [&'a str],
+    family: String,
+    refuses: Vec<&'a str>,
+    probes: RefCell<Vec<String>>,
+}
+
+impl plan::Machine for Fake<'_> {
+    fn var(&self, base: &str) -> Option<(String, String)> {
+        self.vars.iter().find(|(n, _)| *n == base).map(|(n, v)| (n.to_string(), v.to_string()))
+    }
+
+    fn on_path(&self, program: &str) -> bool {
+        self.on_path.contains(&program)
+    }
+
+    fn is_file(&self, value: &str) -> bool {
+        value.starts_with("/usr/bin/")
+    }
+
+    fn preprocess(&self, program: &str, args: &[String]) -> Answer {
+        self.probes.borrow_mut().push(format!("probe: {program} {} p.cpp", args.join(" ")));
+        if self.refuses.contains(&"not run") {
+            return Answer::NotRun("No such file or directory".into());
+        }
+        match args.iter().find(|a| self.refuses.contains(&a.as_str())) {
+            Some(arg) => Answer::Refused(format!("error: unknown argument '{arg}'\n")),
+            None => Answer::Output(format!("# 1 \"p.cpp\"\n\n  nvm_family_{}\n", self.family)),
+        }
+    }
+}
+
 /// The plan for `target` built on `host` with the variables `vars`, where
-/// the programs `on_path` are found, rendered one line per decision, with a
-/// line for each probe run. Two names among `vars` are not variables but the
-/// compiler's answers to the probe: `family`, the word it preprocesses the
-/// probe into (`clang`, `gcc` or `msvc`; by default the target's usual
-/// compiler's), and `refuses`, an argument that makes it fail (`not run`:
-/// it cannot be started).
+/// the programs `on_path` are found, rendered one line per decision, after a
+/// line for each probe run. Three names among `vars` are not variables:
+/// `crt-static`, a feature of the target, and the compiler's answers to the
+/// probe, `family` (by default that of the target's usual compiler) and
+/// `refuses` (see `Fake`).
 fn render(target: &str, host: &str, vars: &[(&str, &str)], on_path: &[&str]) -> Result<String, String> {
-    let var = |name: &str| vars.iter().find(|(n, _)| *n == name).map(|(n, v)| (n.to_string(), OsString::from(v)));
-    let found = |program: &str| on_path.contains(&program);
-    let is_file = |value: &OsStr| value.to_str().is_some_and(|v| v.starts_with("/usr/bin/"));
-    let crt_static = vars.iter().any(|(n, _)| *n == "crt-static");
     let (arch, vendor, os, env) = cfg(target);
     let usual = match (vendor, env) {
         ("apple", _) => "clang",
         (_, "msvc") => "msvc",
         _ => "gcc",
     };
-    let family = var("family").map_or(usual.to_owned(), |(_, v)| v.into_string().unwrap());
-    let refused: Vec<String> = vars.iter().filter(|(n, _)| *n == "refuses").map(|(_, v)| v.to_string()).collect();
-    let probes = RefCell::new(Vec::new());
-    let preprocess = |program: &OsStr, args: &[OsString]| {
-        let args: Vec<String> = args.iter().map(|a| a.to_string_lossy().into_owned()).collect();
-        probes.borrow_mut().push(format!("probe: {} {} p.cpp", program.to_string_lossy(), args.join(" ")));
-        match args.iter().find(|a| refused.contains(a)) {
-            _ if refused.iter().any(|r| r == "not run") => Answer::NotRun("No such file or directory".into()),
-            Some(arg) => Answer::Refused(format!("error: unknown argument '{arg}'\n")),
-            None => Answer::Output(format!("# 1 \"p.cpp\"\n\n  nvm_family_{family}\n")),
-        }
+    let answer = |name: &'static str| vars.iter().filter(move |(n, _)| *n == name).map(|(_, v)| *v);
+    let machine = Fake {
+        vars,
+        on_path,
+        family: answer("family").next().unwrap_or(usual).to_owned(),
+        refuses: answer("refuses").collect(),
+        probes: RefCell::new(Vec::new()),
     };
-    let include_dirs = [OsString::from("/pkg/engine/include")];
-    let prefix_maps = [(OsString::from("/pkg"), ".")];
+    let include_dirs = ["/pkg/engine/include".to_owned()];
     let inputs = Inputs {
         target,
         host,
@@ -72,25 +102,15 @@ fn render(target: &str, host: &str, vars: &[(&str, &str)], on_path: &[&str]) -> 
         vendor,
         os,
         env,
-        var: &var,
-        on_path: &found,
-        is_file: &is_file,
-        preprocess: &preprocess,
+        machine: &machine,
         opt: "g",
-        crt_static,
+        crt_static: answer("crt-static").next().is_some(),
         include_dirs: &include_dirs,
-        prefix_maps: &prefix_maps,
+        checkout: "/pkg",
     };
     let plan = plan::plan(&inputs)?;
-    let words =
-        |words: &[OsString]| words.iter().map(|w| w.to_string_lossy().into_owned()).collect::<Vec<_>>().join(" ");
-    let source = OsString::from("u.cpp");
-    let object = OsString::from(format!("u.{}", plan.object_extension));
-    let compiler = &plan.compiler;
-    let front = match &compiler.wrapper {
-        Some(wrapper) => format!("{} {}", wrapper.to_string_lossy(), compiler.program.to_string_lossy()),
-        None => compiler.program.to_string_lossy().into_owned(),
-    };
+    let object = format!("u.{}", plan.object_extension);
+    let (program, args) = plan.compile_command("u.cpp", &object);
     let links: Vec<String> = plan
         .link
         .iter()
@@ -103,12 +123,12 @@ fn render(target: &str, host: &str, vars: &[(&str, &str)], on_path: &[&str]) -> 
         .collect();
     let env: Vec<String> = plan.archiver.env.iter().map(|(k, v)| format!("{k}={v} ")).collect();
     Ok(format!(
-        "{}\ncompile: {front} {}\narchive: {}{} {}\nlink: {}",
-        probes.borrow().join("\n"),
-        words(&plan.compile_args(&source, &object)),
+        "{}\ncompile: {program} {}\narchive: {}{} {}\nlink: {}",
+        machine.probes.borrow().join("\n"),
+        args.join(" "),
         env.concat(),
-        plan.archiver.program.to_string_lossy(),
-        words(&plan.archive_args(OsStr::new(&plan.library_file), &[object])),
+        plan.archiver.program,
+        plan.archive_args(&plan.library_file, std::slice::from_ref(&object)).join(" "),
         links.join(", "),
     ))
 }
@@ -377,12 +397,10 @@ fn a_compiler_the_probe_cannot_use_says_why() {
     let cases: &[(&[(&str, &str)], &[&str])] = &[
         (
             &[("CXX", "ccache clang++-15"), ("refuses", "-std=c++23"), ("refuses", "-std=c++2b")],
-            &[
-                "the C++ compiler ccache clang++-15 (from CXX) takes no language level we can use:\n\
+            &["the C++ compiler ccache clang++-15 (from CXX) takes no language level we can use:\n\
                  -std=c++23: error: unknown argument '-std=c++23'\n\
                  -std=c++2b: error: unknown argument '-std=c++2b'\n\
-                 The engine needs a C++23 compiler:",
-            ],
+                 The engine needs a C++23 compiler:"],
         ),
         (&[("family", "none")], &["-std=c++23: it preprocessed the probe into no compiler's name\n"]),
         (&[("CXX", "g++-12"), ("refuses", "not run")], &["could not run the C++ compiler \"g++-12\" (from CXX): "]),
@@ -404,11 +422,11 @@ fn msvc_without_cl_says_what_to_install() {
 }
 
 /// `CXX` and `CXXFLAGS` are split by the plan's own loop, which must find
-/// the words the standard library's splitter finds.
+/// the words the standard library's splitter finds; only ASCII whitespace
+/// separates them, as in a shell.
 #[test]
-fn words_are_split_at_any_whitespace() {
-    for text in ["", " \t ", "g++", "  ccache\tg++ \n-O2  ", "a\u{a0}b\u{3000}c\u{85}", "é -stdlib=libc++ é"] {
-        let words: Vec<OsString> = text.split_whitespace().map(OsString::from).collect();
-        assert_eq!(plan::split(OsStr::new(text)), words, "{text:?}");
+fn words_are_split_at_ascii_whitespace() {
+    for text in ["", " \t ", "g++", "  ccache\tg++ \n-O2  ", "a\u{a0}b\u{3000}c\u{85}", "é -stdlib=libc++ é\x0c"] {
+        assert_eq!(plan::split(text), text.split_ascii_whitespace().collect::<Vec<_>>(), "{text:?}");
     }
 }

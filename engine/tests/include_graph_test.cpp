@@ -1,9 +1,11 @@
 // The engine's include graph runs one way: the C entry points over the
 // driver, the driver over the derives, the derives over the attribute
 // machinery, that over the syntax, and all over the C header. The test reads
-// the `#include "..."` lines of every file under engine/src.
+// the `#include "..."` lines of every file under engine/src, and those of
+// the unity unit that build.rs compiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +83,30 @@ TEST(IncludeGraph, RunsOneWayFromTheDriverDown) {
     if (e.to == "derives.hpp") includers_of_the_table.insert(e.from);
   }
   EXPECT_EQ(includers_of_the_table, std::set<std::string>{"driver.cpp"});
+}
+
+// build.rs compiles engine/unity.cpp, the engine's one translation unit: it
+// includes every source of engine/src, each once, in byte order, and
+// nothing else.
+TEST(IncludeGraph, TheUnityUnitIncludesEverySourceInOrder) {
+  const fs::path root = NVM_ENGINE_SRC_DIR;
+  std::vector<std::string> sources;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".cpp") {
+      sources.push_back(fs::relative(entry.path(), root).generic_string());
+    }
+  }
+  std::sort(sources.begin(), sources.end());
+  std::vector<std::string> included;
+  std::ifstream in(root.parent_path() / "unity.cpp");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.starts_with("//")) continue;
+    const std::string prefix = "#include \"";
+    ASSERT_TRUE(line.starts_with(prefix) && line.ends_with("\"")) << line;
+    included.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+  }
+  ASSERT_GT(sources.size(), 20U);
+  EXPECT_EQ(included, sources);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// The engine as the one translation unit that build.rs compiles: every source
+// of engine/src, by its path there (on the include path), in byte order.
+// engine/tests/include_graph_test.cpp checks that it lists them all, and the
+// CMake test EngineCompilesAsOneUnit that they compile together.
+#include "attr_parsing/attr_parsing.cpp"
+#include "bridge/abi.cpp"
+#include "bridge/codec.cpp"
+#include "driver.cpp"
+#include "from_ref/from_ref.cpp"
+#include "from_request/attr.cpp"
+#include "from_request/from_request.cpp"
+#include "from_request/input.cpp"
+#include "from_request/rules.cpp"
+#include "syntax/arena.cpp"
+#include "syntax/build.cpp"
+#include "syntax/deep_stack.cpp"
+#include "syntax/diagnostics.cpp"
+#include "syntax/error.cpp"
+#include "syntax/literal.cpp"
+#include "syntax/parse_core.cpp"
+#include "syntax/parse_generics.cpp"
+#include "syntax/parse_items.cpp"
+#include "syntax/parse_types.cpp"
+#include "syntax/quote.cpp"
+#include "syntax/token.cpp"
+#include "typed_path/attr.cpp"
+#include "typed_path/expand.cpp"
+#include "typed_path/path.cpp"
