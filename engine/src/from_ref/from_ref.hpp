@@ -1,5 +1,5 @@
 // #[derive(FromRef)]: one state implementation per field of a state struct.
-// from_ref/internals.hpp has its parts.
+// from_ref/attr.hpp has its parts.
 #pragma once
 
 #include "syntax/ast.hpp"

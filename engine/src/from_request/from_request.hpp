@@ -1,5 +1,5 @@
 // #[derive(FromRequest)] and #[derive(FromRequestParts)]: one expander for
-// both; from_request/internals.hpp has its parts.
+// both; from_request/check.hpp has its parts.
 #pragma once
 
 #include <cstdint>

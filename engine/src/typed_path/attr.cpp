@@ -2,7 +2,7 @@
 
 #include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
-#include "typed_path/internals.hpp"
+#include "typed_path/check.hpp"
 
 namespace norvane::typed_path {
 

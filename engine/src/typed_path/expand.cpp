@@ -9,7 +9,7 @@
 #include "syntax/literal.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
-#include "typed_path/internals.hpp"
+#include "typed_path/check.hpp"
 
 namespace norvane::typed_path {
 

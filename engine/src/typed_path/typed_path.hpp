@@ -1,6 +1,6 @@
 // #[derive(TypedPath)]: a struct tied to one route path, with the path as a
 // constant, a display implementation that renders a value back into a
-// concrete path, and a request-parts extractor. typed_path/internals.hpp has
+// concrete path, and a request-parts extractor. typed_path/check.hpp has
 // its parts.
 #pragma once
 

@@ -1,6 +1,6 @@
 // What the request derives decide before they write: the state type, the
 // generics they accept, and the kinds of fields.
-#include "from_request/internals.hpp"
+#include "from_request/check.hpp"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "from_ref/internals.hpp"
+#include "from_ref/attr.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "from_request/internals.hpp"
+#include "from_request/check.hpp"
 
 #include <string>
 #include <utility>

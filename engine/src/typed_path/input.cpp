@@ -8,7 +8,7 @@
 #include "syntax/build.hpp"
 #include "syntax/lexicon.hpp"
 #include "syntax/literal.hpp"
-#include "typed_path/internals.hpp"
+#include "typed_path/check.hpp"
 
 namespace norvane::typed_path {
 
