@@ -2,15 +2,29 @@
 
 #include <utility>
 
-#include "derives.hpp"
+#include "from_ref/from_ref.hpp"
+#include "from_request/from_request.hpp"
 #include "syntax/deep_stack.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
+#include "typed_path/typed_path.hpp"
 
 namespace norvane {
 
 using syntax::Result;
 using syntax::TokenStream;
+
+namespace {
+
+// The expander of each derive, by number.
+constexpr Expander kExpanders[] = {
+#define NVM_DERIVE(name, number, helper, target, expander) expander,
+#include "derives.def"
+#undef NVM_DERIVE
+};
+static_assert(std::size(kExpanders) == kDerives.size(), "every derive has its expander");
+
+}  // namespace
 
 bool is_derive(std::uint32_t number) { return number < kDerives.size(); }
 
@@ -39,8 +53,10 @@ Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander exp
 }
 
 Expansion run_derive(Derive derive, syntax::TokenRange input) {
-  const DeriveEntry& entry = kDerives.at(static_cast<std::size_t>(derive));
-  Expansion shallow = expand_with(input, entry.target, entry.expander);
+  const auto number = static_cast<std::size_t>(derive);
+  const ParseTarget target = kDerives[number].target;
+  const Expander expander = kExpanders[number];
+  Expansion shallow = expand_with(input, target, expander);
   if (!syntax::take_deep_nesting_request()) return shallow;
   // The input nests deeper than this thread's stack is known to take: the
   // whole derive again, on a stack sized for the grammar's limit. Without
@@ -48,12 +64,13 @@ Expansion run_derive(Derive derive, syntax::TokenRange input) {
   // outside a derive costs this one a second run, to the same answer.)
   struct Deep {
     syntax::TokenRange input;
-    const DeriveEntry& entry;
+    ParseTarget target;
+    Expander expander;
     Expansion out;
-  } deep{input, entry, {}};
+  } deep{input, target, expander, {}};
   const auto job = [](void* context) {
     Deep& d = *static_cast<Deep*>(context);
-    d.out = expand_with(d.input, d.entry.target, d.entry.expander);
+    d.out = expand_with(d.input, d.target, d.expander);
   };
   if (!syntax::run_on_deep_stack(job, &deep)) return shallow;
   return std::move(deep.out);

@@ -1,6 +1,7 @@
 // The engine's include graph runs one way: the C entry points over the
-// driver, the driver over the derives, the derives over the attribute
-// machinery, that over the syntax, and all over the C header. The test reads
+// driver, the driver over the derives, the derives over the list of derives
+// and the attribute machinery, that over the syntax, and all over the C
+// header. The test reads
 // the `#include "..."` lines of every file under engine/src.
 #include <gtest/gtest.h>
 
@@ -16,31 +17,36 @@ namespace {
 namespace fs = std::filesystem;
 
 // The layer a file of engine/src (or the C header) belongs to. Each derive
-// is a layer of its own, so that no derive includes another.
+// is a layer of its own, so that no derive includes another: every folder
+// but the syntax, the attribute machinery and the codec holds one.
 std::string layer_of(const std::string& path) {
   if (path == "norvane_macros.h") return "c-header";
   if (path == "bridge/abi.cpp") return "entry";
   if (path.starts_with("bridge/")) return "codec";
-  if (path == "driver.hpp" || path == "driver.cpp" || path == "derives.hpp") return "driver";
-  for (const char* derive : {"from_ref/", "from_request/", "typed_path/"}) {
-    if (path.starts_with(derive)) return "derive:" + std::string(derive);
-  }
+  if (path == "driver.hpp" || path == "driver.cpp") return "driver";
+  if (path == "derives.hpp" || path == "derives.def") return "derive-list";
   if (path.starts_with("attr_parsing/")) return "attributes";
   if (path.starts_with("syntax/")) return "syntax";
+  if (const auto slash = path.find('/'); slash != std::string::npos) {
+    return "derive:" + path.substr(0, slash + 1);
+  }
   return "unknown";
 }
 
 bool may_include(const std::string& from, const std::string& to) {
   if (from == to) return true;
   static const std::map<std::string, std::set<std::string>> below = {
-      {"entry", {"driver", "codec", "syntax", "c-header"}},
-      {"driver", {"attributes", "syntax", "c-header"}},  // and every derive
+      {"entry", {"driver", "derive-list", "codec", "syntax", "c-header"}},
+      {"driver", {"derive-list", "attributes", "syntax", "c-header"}},  // and every derive
+      {"derive-list", {"c-header"}},
       {"attributes", {"syntax"}},
       {"codec", {"syntax", "c-header"}},
       {"syntax", {"c-header"}},
   };
   if (from == "driver" && to.starts_with("derive:")) return true;
-  if (from.starts_with("derive:")) return to == "attributes" || to == "syntax";
+  if (from.starts_with("derive:")) {
+    return to == "derive-list" || to == "attributes" || to == "syntax";
+  }
   const auto it = below.find(from);
   return it != below.end() && it->second.contains(to);
 }
@@ -70,7 +76,9 @@ std::vector<Edge> engine_includes() {
 TEST(IncludeGraph, RunsOneWayFromTheDriverDown) {
   const std::vector<Edge> edges = engine_includes();
   ASSERT_GT(edges.size(), 20U);
-  std::set<std::string> includers_of_the_table;
+  // The rows of the table are read by the list of derives and by the
+  // driver's dispatch table, which alone names the expanders.
+  std::set<std::string> readers_of_the_rows;
   for (const Edge& e : edges) {
     const std::string from = layer_of(e.from);
     const std::string to = layer_of(e.to);
@@ -78,9 +86,9 @@ TEST(IncludeGraph, RunsOneWayFromTheDriverDown) {
     EXPECT_NE(to, "unknown") << e.from << " includes " << e.to;
     EXPECT_TRUE(may_include(from, to))
         << e.from << " (" << from << ") includes " << e.to << " (" << to << ")";
-    if (e.to == "derives.hpp") includers_of_the_table.insert(e.from);
+    if (e.to == "derives.def") readers_of_the_rows.insert(e.from);
   }
-  EXPECT_EQ(includers_of_the_table, std::set<std::string>{"driver.cpp"});
+  EXPECT_EQ(readers_of_the_rows, (std::set<std::string>{"derives.hpp", "driver.cpp"}));
 }
 
 }  // namespace

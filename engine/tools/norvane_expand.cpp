@@ -23,7 +23,6 @@
 #endif
 
 #include "driver.hpp"
-#include "tools/derive_names.hpp"
 #include "tools/items.hpp"
 #include "tools/lexer.hpp"
 #include "tools/print.hpp"
@@ -84,7 +83,7 @@ Outcome process_file(const LexedSource& src, std::string_view file, std::ostream
       const norvane::Expansion e =
           norvane::run_derive(r.derive, norvane::syntax::range_of(item.input));
       const auto where = src.location(r.call_site);
-      code << "// #[derive(" << norvane::tools::derive_name(r.derive) << ")] at " << file << ":"
+      code << "// #[derive(" << norvane::derive_entry(r.derive).name << ")] at " << file << ":"
            << where.line << ":" << where.column << "\n";
       if (!e.internal_error.empty()) {
         code << "// internal error: " << e.internal_error << "\n";
@@ -110,11 +109,11 @@ constexpr std::string_view kUsage = "usage: norvane-expand [--format] [FILE]\n";
 
 // The derives' names, by number.
 std::string derive_names() {
-  const auto& all = norvane::tools::kDeriveNames;
+  const auto& all = norvane::kDerives;
   std::string names;
   for (std::size_t i = 0; i < all.size(); ++i) {
     names += i == 0 ? "" : i + 1 == all.size() ? " or " : ", ";
-    names += all[i];
+    names += all[i].name;
   }
   return names;
 }

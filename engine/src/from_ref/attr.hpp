@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "attr_parsing/attr_parsing.hpp"
+#include "derives.hpp"
 #include "from_ref/from_ref.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
@@ -12,6 +14,8 @@
 #include "syntax/token.hpp"
 
 namespace norvane::from_ref {
+
+inline constexpr std::string_view kAttribute = derive_entry(Derive::FromRef).helper;
 
 namespace kw {
 NVM_CUSTOM_KEYWORD(skip);

@@ -48,7 +48,7 @@ Result<TokenStream> expand(const syntax::Item& item) {
 TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
                          const syntax::Field& field) {
   TokenStream out;
-  Result<FieldAttrs> attrs = attr_parsing::parse_attrs<FieldAttrs>("from_ref", field.attrs);
+  Result<FieldAttrs> attrs = attr_parsing::parse_attrs<FieldAttrs>(kAttribute, field.attrs);
   if (!attrs) {
     syntax::render_error(out, attrs.error());
     return out;

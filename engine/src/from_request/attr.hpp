@@ -3,11 +3,18 @@
 // of a field, a variant or a field inside a variant.
 #pragma once
 
+#include <string_view>
+
 #include "attr_parsing/attr_parsing.hpp"
+#include "derives.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 
 namespace norvane::from_request {
+
+// The helper attribute of both request derives.
+inline constexpr std::string_view kAttribute = derive_entry(Derive::FromRequest).helper;
+static_assert(kAttribute == derive_entry(Derive::FromRequestParts).helper);
 
 namespace kw {
 NVM_CUSTOM_KEYWORD(via);

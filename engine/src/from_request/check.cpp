@@ -59,9 +59,7 @@ std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& typ
 
 // ---- Trait and State ----
 
-std::string_view display(Trait t) {
-  return t == Trait::FromRequest ? "FromRequest" : "FromRequestParts";
-}
+std::string_view display(Trait t) { return derive_entry(t).name; }
 
 syntax::Optional<TokenStream> via_marker_type(Trait t) {
   if (t != Trait::FromRequest) return syntax::kNone;

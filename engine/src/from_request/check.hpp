@@ -17,7 +17,8 @@
 
 namespace norvane::from_request {
 
-// "FromRequest", "FromRequestParts": what messages and the generated code call it.
+// "FromRequest", "FromRequestParts": what messages and the generated code
+// call it, the derive's name.
 std::string_view display(Trait t);
 // `M` for FromRequest (the marker that tells its implementations apart),
 // nothing for FromRequestParts.

@@ -410,4 +410,12 @@ Result<TokenStream> expand(const syntax::Item& item, Trait trait) {
   return syntax::fail(Error::over(item.tokens, message(Diag::ExpectedStructOrEnum)));
 }
 
+Result<TokenStream> expand_from_request(const syntax::Item& item) {
+  return expand(item, Trait::FromRequest);
+}
+
+Result<TokenStream> expand_from_request_parts(const syntax::Item& item) {
+  return expand(item, Trait::FromRequestParts);
+}
+
 }  // namespace norvane::from_request

@@ -11,7 +11,7 @@ std::vector<FieldInput> read_fields(const syntax::Fields& fields, std::size_t& r
   out.reserve(fields.fields.size());
   for (const syntax::Field& f : fields.fields) {
     ++reads;
-    out.push_back({&f, attr_parsing::parse_attrs<FieldAttrs>("from_request", f.attrs)});
+    out.push_back({&f, attr_parsing::parse_attrs<FieldAttrs>(kAttribute, f.attrs)});
   }
   return out;
 }
@@ -19,7 +19,7 @@ std::vector<FieldInput> read_fields(const syntax::Fields& fields, std::size_t& r
 }  // namespace
 
 Input read_input(const syntax::Item& item) {
-  Input in{.container = attr_parsing::parse_attrs<ContainerAttrs>("from_request", item.attrs),
+  Input in{.container = attr_parsing::parse_attrs<ContainerAttrs>(kAttribute, item.attrs),
            .fields = {},
            .variants = {},
            .attribute_reads = 1};
@@ -27,8 +27,7 @@ Input read_input(const syntax::Item& item) {
   in.variants.reserve(item.variants.size());
   for (const syntax::Variant& v : item.variants) {
     ++in.attribute_reads;
-    syntax::Result<FieldAttrs> attrs =
-        attr_parsing::parse_attrs<FieldAttrs>("from_request", v.attrs);
+    syntax::Result<FieldAttrs> attrs = attr_parsing::parse_attrs<FieldAttrs>(kAttribute, v.attrs);
     in.variants.push_back({&v, std::move(attrs), read_fields(v.fields, in.attribute_reads)});
   }
   return in;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "attr_parsing/attr_parsing.hpp"
+#include "derives.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/optional.hpp"
@@ -15,6 +16,8 @@
 #include "typed_path/typed_path.hpp"
 
 namespace norvane::typed_path {
+
+inline constexpr std::string_view kAttribute = derive_entry(Derive::TypedPath).helper;
 
 namespace kw {
 NVM_CUSTOM_KEYWORD(rejection);

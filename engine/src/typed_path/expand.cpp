@@ -224,7 +224,7 @@ Result<TokenStream> expand(const syntax::Item& item) {
         Error::over(generics.params.empty() ? syntax::TokenRange{} : generics.params_range(),
                     syntax::message(syntax::Diag::TypedPathGenerics)));
   }
-  Result<Attrs> attrs = attr_parsing::parse_attrs<Attrs>("typed_path", item.attrs);
+  Result<Attrs> attrs = attr_parsing::parse_attrs<Attrs>(kAttribute, item.attrs);
   if (!attrs) return syntax::fail(std::move(attrs.error()));
   const syntax::Optional<Token> literal = attrs->path;
   if (!literal) {
