@@ -2,6 +2,7 @@
 // implementation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -21,12 +22,12 @@ namespace kw {
 NVM_CUSTOM_KEYWORD(skip);
 }  // namespace kw
 
-// The `#[from_ref(...)]` attributes of one field.
+// The `#[from_ref(...)]` attributes of one field: `skip`, which may stand
+// twice in one attribute.
 struct FieldAttrs {
-  syntax::Optional<syntax::SpanId> skip;  // where its keyword was written
+  attr_parsing::Flag skip;
 
-  static syntax::Result<void> parse(attr_parsing::AttrInput& in, FieldAttrs& out);
-  static syntax::Result<void> combine(FieldAttrs& merged, FieldAttrs next);
+  std::array<attr_parsing::Key, 1> keys();
 };
 
 // Never fails: an error about the field is rendered in the field's place.

@@ -16,22 +16,6 @@ using syntax::quoted;
 using syntax::Result;
 using syntax::TokenStream;
 
-Result<void> FieldAttrs::parse(attr_parsing::AttrInput& in, FieldAttrs& out) {
-  while (!in.parser.eof()) {
-    syntax::Lookahead la(in.parser);
-    if (!kw::skip.peek(la)) return syntax::fail(la.error());
-    // A second `skip` in one attribute sets the flag again.
-    out.skip = in.parser.peek()->span;
-    in.parser.advance();
-    attr_parsing::skip_comma(in.parser);
-  }
-  return {};
-}
-
-Result<void> FieldAttrs::combine(FieldAttrs& merged, FieldAttrs next) {
-  return attr_parsing::combine_unary_attribute(kw::skip, merged.skip, next.skip);
-}
-
 Result<TokenStream> expand(const syntax::Item& item) {
   if (!item.generics.params.empty()) {
     return syntax::fail(

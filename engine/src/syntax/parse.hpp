@@ -242,6 +242,8 @@ class Lookahead {
   explicit Lookahead(const Parser& p) : p_(&p) {}
   // True when the next token is the plain identifier `text`; records `display`.
   bool peek_ident(std::string_view text, std::string_view display);
+  // True when the next token is a string literal; records "string literal".
+  bool peek_string_literal();
   [[nodiscard]] Error error() const;
 
  private:

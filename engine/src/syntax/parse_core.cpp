@@ -13,6 +13,7 @@
 
 #include "syntax/deep_stack.hpp"
 #include "syntax/lexicon.hpp"
+#include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
@@ -308,6 +309,12 @@ bool Parser::skip_outer_attributes() {
 bool Lookahead::peek_ident(std::string_view text, std::string_view display) {
   tried_.push_back(display);
   return p_->peek_ident(text);
+}
+
+bool Lookahead::peek_string_literal() {
+  tried_.emplace_back("string literal");
+  const Token* t = p_->peek();
+  return t != nullptr && is_string_literal(*t);
 }
 
 Error Lookahead::error() const { return p_->error(join_expected(tried_.data(), tried_.size())); }

@@ -7,30 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "attr_parsing/attr_parsing.hpp"
-#include "derives.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/token.hpp"
+#include "typed_path/attr.hpp"
 #include "typed_path/typed_path.hpp"
 
 namespace norvane::typed_path {
-
-inline constexpr std::string_view kAttribute = derive_entry(Derive::TypedPath).helper;
-
-namespace kw {
-NVM_CUSTOM_KEYWORD(rejection);
-}  // namespace kw
-
-// The `#[typed_path(...)]` attributes of the struct.
-struct Attrs {
-  syntax::Optional<syntax::Token> path;  // the string literal as written
-  attr_parsing::Entry<syntax::Path> rejection;
-
-  static syntax::Result<void> parse(attr_parsing::AttrInput& in, Attrs& out);
-  static syntax::Result<void> combine(Attrs& merged, Attrs next);
-};
 
 // One piece of the path between two `/`: fixed text, or a capture (`:name`,
 // `*name`) that a field fills in. A capture is located at the path literal.
