@@ -1,18 +1,11 @@
-// The parts of #[derive(FromRef)]: the field attribute and one field's
-// implementation.
+// The `#[from_ref(...)]` attribute of #[derive(FromRef)].
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 #include "attr_parsing/attr_parsing.hpp"
 #include "derives.hpp"
-#include "from_ref/from_ref.hpp"
-#include "syntax/ast.hpp"
-#include "syntax/error.hpp"
-#include "syntax/optional.hpp"
-#include "syntax/token.hpp"
 
 namespace norvane::from_ref {
 
@@ -29,9 +22,5 @@ struct FieldAttrs {
 
   std::array<attr_parsing::Key, 1> keys();
 };
-
-// Never fails: an error about the field is rendered in the field's place.
-syntax::TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
-                                 const syntax::Field& field);
 
 }  // namespace norvane::from_ref

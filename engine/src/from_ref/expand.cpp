@@ -1,7 +1,7 @@
-#include "from_ref/attr.hpp"
+#include <utility>
 
-#include <string>
-
+#include "from_ref/check.hpp"
+#include "from_ref/from_ref.hpp"
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
@@ -9,38 +9,18 @@
 namespace norvane::from_ref {
 
 using syntax::arg;
-using syntax::Error;
 using syntax::ident_token;
 using syntax::quote;
 using syntax::quoted;
-using syntax::Result;
 using syntax::TokenStream;
 
-Result<TokenStream> expand(const syntax::Item& item) {
-  if (!item.generics.params.empty()) {
-    return syntax::fail(
-        Error::over(item.generics.params_range(), syntax::message(syntax::Diag::FromRefGenerics)));
-  }
-  TokenStream out;
-  std::uint32_t position = 0;
-  for (const syntax::Field& field : item.fields.fields) {
-    out.append(expand_field(item.ident, position++, field));
-  }
-  return out;
-}
+namespace {
 
-TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
-                         const syntax::Field& field) {
-  TokenStream out;
-  Result<FieldAttrs> attrs = attr_parsing::parse_attrs<FieldAttrs>(kAttribute, field.attrs);
-  if (!attrs) {
-    syntax::render_error(out, attrs.error());
-    return out;
-  }
-  if (attrs->skip) return out;
-
+// The implementation for one field of the state struct `state`.
+void write_field(TokenStream& out, const syntax::Ident& state, const FieldPlan& f) {
+  const syntax::Field& field = *f.field;
   const syntax::SpanId span = syntax::inside_invisible(field.ty.tokens).first_span();
-  const TokenStream name = syntax::member(field, position);
+  const TokenStream name = syntax::member(field, f.position);
   // A reference is handed back as it is stored: cloning `&'a T` would give a
   // `T`. Parentheses and the invisible groups of macro fragments around the
   // type do not change what it is.
@@ -53,6 +33,21 @@ TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
         "fn from_ref(state: &#state) -> Self { #body } "
         "}",
         {arg("state", ident_token(state)), arg("field_type", field.ty.tokens), arg("body", body)});
+}
+
+}  // namespace
+
+syntax::Result<TokenStream> expand(const syntax::Item& item) {
+  syntax::Result<Plan> plan = check(item, read_input(item));
+  if (!plan) return syntax::fail(std::move(plan.error()));
+  TokenStream out;
+  for (const FieldPlan& f : plan->fields) {
+    if (f.refused) {
+      syntax::render_error(out, *f.refused);
+    } else {
+      write_field(out, item.ident, f);
+    }
+  }
   return out;
 }
 

@@ -1,0 +1,25 @@
+#include "from_ref/check.hpp"
+
+#include <utility>
+
+namespace norvane::from_ref {
+
+syntax::Result<Plan> check(const syntax::Item& item, Input input) {
+  if (!item.generics.params.empty()) {
+    return syntax::fail(syntax::Error::over(item.generics.params_range(),
+                                            syntax::message(syntax::Diag::FromRefGenerics)));
+  }
+  Plan plan;
+  std::uint32_t position = 0;
+  for (FieldInput& f : input.fields) {
+    const std::uint32_t at = position++;
+    if (!f.attrs) {
+      plan.fields.push_back({f.field, at, std::move(f.attrs.error())});
+    } else if (!f.attrs->skip) {
+      plan.fields.push_back({f.field, at, syntax::kNone});
+    }
+  }
+  return plan;
+}
+
+}  // namespace norvane::from_ref
