@@ -1,5 +1,6 @@
-// The parts of #[derive(TypedPath)]: the attribute record, the path template
-// and the three implementations per struct kind.
+// What #[derive(TypedPath)] refuses, and what it writes once nothing is.
+// Its policy is the first error: the checks run in a fixed order and the
+// first one that fails is the derive's answer.
 #pragma once
 
 #include <cstdint>
@@ -11,32 +12,24 @@
 #include "syntax/error.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/token.hpp"
-#include "typed_path/attr.hpp"
-#include "typed_path/typed_path.hpp"
+#include "typed_path/input.hpp"
 
 namespace norvane::typed_path {
 
-// One piece of the path between two `/`: fixed text, or a capture (`:name`,
-// `*name`) that a field fills in. A capture is located at the path literal.
-struct Segment {
-  enum class Kind : std::uint8_t { Text, Capture };
-  Kind kind = Kind::Text;
-  std::string text;  // Text: the characters as they are; Capture: the name
-  syntax::SpanId span = syntax::kCallSite;
-
-  friend bool operator==(const Segment&, const Segment&) = default;
+struct Plan {
+  syntax::Fields::Kind kind;
+  syntax::Token literal;  // the path literal as written
+  PathTemplate path;
+  // One identifier per capture, in template order; none for a unit struct.
+  std::vector<syntax::TokenStream> captures;
+  syntax::Optional<syntax::Path> rejection;
 };
 
-// The path template, read once from the literal: its value, that value split
-// at every `/` (the first segment is always the empty text before the
-// leading `/`), and how many of the segments are captures.
-struct PathTemplate {
-  std::string value;
-  std::vector<Segment> segments;
-  std::uint64_t captures = 0;
-};
-
-syntax::Result<PathTemplate> parse_path(const syntax::Token& path);
+// In order: generics, the attributes, a missing path, the path's value and
+// its leading `/`, then by the struct's kind captures in a unit struct, the
+// number of captures against a tuple struct's fields, and the names of the
+// captures.
+syntax::Result<Plan> check(const syntax::Item& item, Input input);
 
 // One identifier per capture, in template order, at the capture's span; a
 // name written `r#name`, and a name that some edition reserves (`gen`,
@@ -46,32 +39,7 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path);
 syntax::Result<std::vector<syntax::TokenStream>> captures_from_path(
     const std::vector<Segment>& segments);
 
-// The path again with every capture as a named argument `{name}` (without
-// the `r#` of a raw name) and the braces of the text doubled, so that the
-// text renders as it is written.
-std::string format_str_from_path(const std::vector<Segment>& segments);
-
 // "1 capture", "0 captures", "2 captures".
 std::string simple_pluralize(std::uint64_t count, std::string_view word);
-
-syntax::Result<syntax::TokenStream> expand_named_fields(
-    const syntax::Ident& name, const syntax::Token& path, const PathTemplate& tmpl,
-    const syntax::Optional<syntax::Path>& rejection);
-syntax::Result<syntax::TokenStream> expand_unnamed_fields(
-    const syntax::Fields& fields, const syntax::Ident& name, const syntax::Token& path,
-    const PathTemplate& tmpl, const syntax::Optional<syntax::Path>& rejection);
-syntax::Result<syntax::TokenStream> expand_unit_fields(
-    const syntax::Ident& name, const syntax::Token& path, const PathTemplate& tmpl,
-    const syntax::Optional<syntax::Path>& rejection);
-
-// The rejection of the framework's path extractor for the struct, under
-// the state parameter `s`.
-syntax::TokenStream path_rejection(const syntax::TokenStream& s);
-// The extractor's `Rejection`: the custom one, else the path extractor's.
-syntax::TokenStream rejection_assoc_type(const syntax::Optional<syntax::Path>& rejection,
-                                         const syntax::TokenStream& s);
-// With a custom rejection, the `.map_err(...)` that converts into it.
-syntax::TokenStream map_err_rejection(const syntax::Optional<syntax::Path>& rejection,
-                                      const syntax::TokenStream& s);
 
 }  // namespace norvane::typed_path

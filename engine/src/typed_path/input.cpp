@@ -1,63 +1,20 @@
 // The path template: the literal's value split into text and captures, and
-// what the generators make of it.
+// that value written back as a format string.
+#include "typed_path/input.hpp"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "syntax/build.hpp"
 #include "syntax/lexicon.hpp"
 #include "syntax/literal.hpp"
-#include "typed_path/check.hpp"
 
 namespace norvane::typed_path {
 
-using syntax::Diag;
-using syntax::Error;
-using syntax::Result;
-
-namespace path_detail {
-
-constexpr std::string_view kRawPrefix = "r#";
-
-// The capture's identifier, or the reason its name cannot be one. A name
-// that is a keyword only in some editions is written raw, which every
-// edition reads as that name: the engine does not know the crate's edition.
-// Characters past ASCII are the compiler's to judge: identifiers follow
-// Unicode's tables, which the engine does not carry, so the bridge asks the
-// compiler about every identifier of the answer whose text is not ASCII and
-// reports a refusal at the identifier, as this file would.
-Result<syntax::Ident> capture_ident(const Segment& capture) {
-  std::string_view name = capture.text;
-  const bool raw = name.starts_with(kRawPrefix);
-  if (raw) name.remove_prefix(kRawPrefix.size());
-  const auto error = [&](syntax::Message message) {
-    return syntax::fail(Error::at(capture.span, std::move(message)));
-  };
-  if (capture.text.empty()) return error(syntax::message(Diag::CaptureWithoutName));
-  if (!syntax::may_be_identifier(name)) {
-    return error(syntax::message(Diag::InvalidCaptureName, capture.text));
-  }
-  if (syntax::cannot_be_raw(name)) {
-    return error(syntax::message(Diag::CaptureKeywordNeverRaw, name));
-  }
-  if (syntax::is_edition_keyword(name)) return syntax::Ident{name, true, capture.span};
-  if (!raw && syntax::is_keyword(name)) {
-    return error(syntax::message(Diag::CaptureKeyword, capture.text, capture.text));
-  }
-  return syntax::Ident{name, raw, capture.span};
-}
-
-}  // namespace path_detail
-
-Result<PathTemplate> parse_path(const syntax::Token& path) {
-  Result<std::string> value = syntax::string_literal_value(path);
+syntax::Result<PathTemplate> parse_path(const syntax::Token& path) {
+  syntax::Result<std::string> value = syntax::string_literal_value(path);
   if (!value) return syntax::fail(std::move(value.error()));
-  if (value->empty()) {
-    return syntax::fail(Error::at(path.span, syntax::message(Diag::EmptyPath)));
-  }
-  if (!value->starts_with('/'))
-    return syntax::fail(Error::at(path.span, syntax::message(Diag::PathWithoutSlash)));
   PathTemplate tmpl{.value = std::move(*value), .segments = {}, .captures = 0};
   std::vector<Segment>& segments = tmpl.segments;
   const std::string_view text = tmpl.value;
@@ -77,17 +34,6 @@ Result<PathTemplate> parse_path(const syntax::Token& path) {
   return tmpl;
 }
 
-Result<std::vector<syntax::TokenStream>> captures_from_path(const std::vector<Segment>& segments) {
-  std::vector<syntax::TokenStream> captures;
-  for (const Segment& s : segments) {
-    if (s.kind != Segment::Kind::Capture) continue;
-    Result<syntax::Ident> ident = path_detail::capture_ident(s);
-    if (!ident) return syntax::fail(std::move(ident.error()));
-    captures.push_back(syntax::owned_ident(*ident));
-  }
-  return captures;
-}
-
 std::string format_str_from_path(const std::vector<Segment>& segments) {
   std::string out;
   for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -97,8 +43,7 @@ std::string format_str_from_path(const std::vector<Segment>& segments) {
       // The format string names the argument without `r#`: rustc refuses
       // raw names there, and matches `{type}` with the argument `r#type`.
       std::string_view name = s.text;
-      if (name.starts_with(path_detail::kRawPrefix))
-        name.remove_prefix(path_detail::kRawPrefix.size());
+      if (name.starts_with(syntax::kRawPrefix)) name.remove_prefix(syntax::kRawPrefix.size());
       out += '{';
       out += name;
       out += '}';
@@ -112,12 +57,11 @@ std::string format_str_from_path(const std::vector<Segment>& segments) {
   return out;
 }
 
-std::string simple_pluralize(std::uint64_t count, std::string_view word) {
-  std::string out = std::to_string(count);
-  out += ' ';
-  out += word;
-  if (count != 1) out += 's';
-  return out;
+Input read_input(const syntax::Item& item) {
+  Input in{.attrs = attr_parsing::parse_attrs<Attrs>(kAttribute, item.attrs),
+           .path = syntax::kNone};
+  if (in.attrs && in.attrs->path) in.path = parse_path(*in.attrs->path);
+  return in;
 }
 
 }  // namespace norvane::typed_path
