@@ -1,5 +1,6 @@
-// What the request derives decide before they write: the state type, the
-// generics they accept, and the kinds of fields.
+// The refusals of the request derives, in the order they are reported, and
+// what they decide before writing: the generator, the state type, the
+// generics they accept and the kinds of fields.
 #include "from_request/check.hpp"
 
 #include <string>
@@ -7,7 +8,6 @@
 
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
-#include "syntax/quote.hpp"
 
 namespace norvane::from_request {
 
@@ -17,7 +17,6 @@ using syntax::Ident;
 using syntax::kCallSite;
 using syntax::message;
 using syntax::name_token;
-using syntax::quoted;
 using syntax::Result;
 using syntax::TokenRange;
 using syntax::tokens_of;
@@ -55,49 +54,13 @@ std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& typ
   return out;
 }
 
-}  // namespace
-
-// ---- Trait and State ----
-
-std::string_view display(Trait t) { return derive_entry(t).name; }
-
-syntax::Optional<TokenStream> via_marker_type(Trait t) {
-  if (t != Trait::FromRequest) return syntax::kNone;
-  return name_token("M", kCallSite);
-}
-
-State State::custom(TokenStream ty) { return {Kind::Custom, std::move(ty)}; }
-State State::generic() { return {Kind::Generic, name_token("S", kCallSite)}; }
-State State::ambiguous() { return {Kind::Ambiguous, name_token("S", kCallSite)}; }
-
-std::vector<TokenStream> State::impl_generics() const {
-  if (kind_ == Kind::Custom) return {};
-  return {ty_};
-}
-
-TokenStream State::trait_generics() const { return ty_; }
-
-TokenStream State::bounds() const {
-  if (kind_ == Kind::Custom) return {};
-  return quoted(kCallSite, "#ty : ::std::marker::Send + ::std::marker::Sync ,", {arg("ty", ty_)});
-}
-
-TokenStream State::print() const { return ty_; }
-
-State State::with_parameter(TokenStream param) const {
-  if (kind_ == Kind::Custom) return *this;
-  return {kind_, std::move(param)};
-}
-
-bool path_ident_is_state(const syntax::Path& path) {
-  return !path.segments.empty() && path.segments.back().ident.is("State");
-}
-
+// The item's own name, when it is extracted whole through `State`.
 syntax::Optional<TokenStream> state_from_via(const Ident& name, const syntax::Path& via) {
   if (!path_ident_is_state(via)) return syntax::kNone;
   return TokenStream{syntax::ident_token(name)};
 }
 
+// The `T` of every `State<T>` field, in field order.
 std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields) {
   std::vector<syntax::Type> types;
   types.reserve(fields.fields.size());
@@ -105,6 +68,8 @@ std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields
   return infer_state_types(types);
 }
 
+// The type of every field marked `#[from_request(via(State))]`; fields whose
+// attributes cannot be read say nothing here.
 std::vector<syntax::Type> infer_state_type_from_field_attributes(
     const std::vector<FieldInput>& fields) {
   std::vector<syntax::Type> out;
@@ -116,46 +81,9 @@ std::vector<syntax::Type> infer_state_type_from_field_attributes(
   return out;
 }
 
-State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax::Fields& fields,
-                   const std::vector<FieldInput>& records) {
-  if (attrs.state) return State::custom(tokens_of(attrs.state->value));
-  std::vector<TokenStream> candidates;
-  auto add = [&](TokenStream ty) {
-    // Two distinct candidates already make the state ambiguous; comparing
-    // every later one with all before it would cost the square of the fields.
-    if (candidates.size() == 2) return;
-    for (const TokenStream& c : candidates) {
-      if (written_alike(syntax::range_of(c), syntax::range_of(ty))) return;
-    }
-    candidates.push_back(std::move(ty));
-  };
-  for (const syntax::Type& t : infer_state_type_from_field_types(fields)) add(tokens_of(t));
-  for (const syntax::Type& t : infer_state_type_from_field_attributes(records)) {
-    add(tokens_of(t));
-  }
-  if (attrs.via) {
-    if (auto own = state_from_via(name, attrs.via->value)) add(std::move(*own));
-  }
-  switch (candidates.size()) {
-    case 0:
-      return State::generic();
-    case 1:
-      return State::custom(std::move(candidates.front()));
-    default:
-      return State::ambiguous();
-  }
-}
-
-State enum_state(const ContainerAttrs& attrs, const Ident& name) {
-  if (attrs.state) return State::custom(tokens_of(attrs.state->value));
-  if (attrs.via) {
-    if (auto own = state_from_via(name, attrs.via->value)) return State::custom(std::move(*own));
-  }
-  return State::generic();
-}
-
-// ---- Generics ----
-
+// Points `out` at the struct's one type parameter, with its bounds, when it
+// is a one-field wrapper `W<T>(T)`, and leaves it null for a struct with no
+// generics (or no fields); every other generic shape is refused.
 Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generics,
                                                  const syntax::Fields& fields, Trait trait,
                                                  const syntax::GenericParam*& out) {
@@ -205,13 +133,156 @@ Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generic
   return {};
 }
 
+// Refuses a wrapper's type parameter (when there is one) where no container
+// `via` is given.
 Result<void> error_on_generic_ident(const syntax::GenericParam* param, Trait trait) {
   if (param == nullptr) return {};
   return syntax::fail(
       Error::at(param->ident.span, message(Diag::GenericsWithoutVia, display(trait))));
 }
 
-// ---- Field by field ----
+// An element's `from_request` record, where a `via` has no place.
+Result<void> refuse_via(const Result<FieldAttrs>& record, syntax::Row<0> refusal) {
+  if (!record) return syntax::fail(record.error());
+  const FieldAttrs& attrs = *record;
+  if (attrs.via) return syntax::fail(Error::at(attrs.via->span, message(refusal)));
+  return {};
+}
+
+FieldPlan::Kind kind_of(const syntax::Type& ty) {
+  if (peel_option(ty)) return FieldPlan::Kind::Optional;
+  if (peel_result_ok(ty)) return FieldPlan::Kind::Fallible;
+  return FieldPlan::Kind::Required;
+}
+
+Result<Plan> check_struct(const syntax::Item& item, Input& input, Trait trait) {
+  const syntax::GenericParam* generic = nullptr;
+  if (auto r = parse_single_generic_type_on_struct(item.generics, item.fields, trait, generic);
+      !r) {
+    return syntax::fail(std::move(r.error()));
+  }
+  if (!input.container) return syntax::fail(std::move(input.container.error()));
+  const ContainerAttrs& attrs = *input.container;
+  Plan plan{.generator = Plan::Generator::EachField,
+            .trait = trait,
+            .state = struct_state(attrs, item.ident, item.fields, input.fields),
+            .via = attr_parsing::second(attrs.via),
+            .rejection = attr_parsing::second(attrs.rejection),
+            .generic = nullptr,
+            .fields = {},
+            .after = syntax::kNone};
+  const bool ambiguous = plan.state.kind() == State::Kind::Ambiguous;
+  if (!attrs.via) {
+    if (auto r = error_on_generic_ident(generic, trait); !r) {
+      return syntax::fail(std::move(r.error()));
+    }
+    // An ambiguous state writes no field's extraction, and reads no field.
+    if (!ambiguous) {
+      plan.fields.reserve(input.fields.size());
+      for (FieldInput& f : input.fields) {
+        if (!f.attrs) return syntax::fail(std::move(f.attrs.error()));
+        plan.fields.push_back({f.field, attr_parsing::second(f.attrs->via), kind_of(f.field->ty)});
+      }
+    }
+  } else {
+    for (const FieldInput& f : input.fields) {
+      if (auto r = refuse_via(f.attrs, Diag::FieldViaWithContainerVia); !r) {
+        return syntax::fail(std::move(r.error()));
+      }
+    }
+    plan.generator = Plan::Generator::WholeStruct;
+    plan.generic = generic;
+  }
+  if (ambiguous) plan.after = Error::at(kCallSite, message(Diag::AmbiguousState));
+  return plan;
+}
+
+Result<Plan> check_enum(const syntax::Item& item, Input& input, Trait trait) {
+  if (!item.generics.params.empty()) {
+    return syntax::fail(
+        Error::over(item.generics.params_range(), message(Diag::EnumGenerics, display(trait))));
+  }
+  if (item.generics.where_clause) {
+    return syntax::fail(Error::over(item.generics.where_clause->range(),
+                                    message(Diag::EnumGenerics, display(trait))));
+  }
+  if (!input.container) return syntax::fail(std::move(input.container.error()));
+  const ContainerAttrs& attrs = *input.container;
+  if (!attrs.via) {
+    if (attrs.rejection) {
+      return syntax::fail(Error::at(attrs.rejection->span, message(Diag::RejectionWithoutVia)));
+    }
+    return syntax::fail(Error::at(kCallSite, message(Diag::MissingVia)));
+  }
+  for (const VariantInput& v : input.variants) {
+    if (auto r = refuse_via(v.attrs, Diag::ViaOnVariant); !r) {
+      return syntax::fail(std::move(r.error()));
+    }
+    for (const FieldInput& f : v.fields) {
+      if (auto r = refuse_via(f.attrs, Diag::ViaInsideVariant); !r) {
+        return syntax::fail(std::move(r.error()));
+      }
+    }
+  }
+  return Plan{.generator = Plan::Generator::WholeEnum,
+              .trait = trait,
+              .state = enum_state(attrs, item.ident),
+              .via = attrs.via->value,
+              .rejection = attr_parsing::second(attrs.rejection),
+              .generic = nullptr,
+              .fields = {},
+              .after = syntax::kNone};
+}
+
+}  // namespace
+
+std::string_view display(Trait t) { return derive_entry(t).name; }
+
+State State::custom(TokenStream ty) { return {Kind::Custom, std::move(ty)}; }
+State State::generic() { return {Kind::Generic, name_token("S", kCallSite)}; }
+State State::ambiguous() { return {Kind::Ambiguous, name_token("S", kCallSite)}; }
+
+bool path_ident_is_state(const syntax::Path& path) {
+  return !path.segments.empty() && path.segments.back().ident.is("State");
+}
+
+State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax::Fields& fields,
+                   const std::vector<FieldInput>& records) {
+  if (attrs.state) return State::custom(tokens_of(attrs.state->value));
+  std::vector<TokenStream> candidates;
+  auto add = [&](TokenStream ty) {
+    // Two distinct candidates already make the state ambiguous; comparing
+    // every later one with all before it would cost the square of the fields.
+    if (candidates.size() == 2) return;
+    for (const TokenStream& c : candidates) {
+      if (written_alike(syntax::range_of(c), syntax::range_of(ty))) return;
+    }
+    candidates.push_back(std::move(ty));
+  };
+  for (const syntax::Type& t : infer_state_type_from_field_types(fields)) add(tokens_of(t));
+  for (const syntax::Type& t : infer_state_type_from_field_attributes(records)) {
+    add(tokens_of(t));
+  }
+  if (attrs.via) {
+    if (auto own = state_from_via(name, attrs.via->value)) add(std::move(*own));
+  }
+  switch (candidates.size()) {
+    case 0:
+      return State::generic();
+    case 1:
+      return State::custom(std::move(candidates.front()));
+    default:
+      return State::ambiguous();
+  }
+}
+
+State enum_state(const ContainerAttrs& attrs, const Ident& name) {
+  if (attrs.state) return State::custom(tokens_of(attrs.state->value));
+  if (attrs.via) {
+    if (auto own = state_from_via(name, attrs.via->value)) return State::custom(std::move(*own));
+  }
+  return State::generic();
+}
 
 syntax::Optional<syntax::Type> peel_option(const syntax::Type& ty) {
   return syntax::first_type_argument(ty, "Option", 1);
@@ -219,6 +290,19 @@ syntax::Optional<syntax::Type> peel_option(const syntax::Type& ty) {
 
 syntax::Optional<syntax::Type> peel_result_ok(const syntax::Type& ty) {
   return syntax::first_type_argument(ty, "Result", 2);
+}
+
+Result<Plan> check(const syntax::Item& item, Input input, Trait trait) {
+  switch (item.kind) {
+    case syntax::Item::Kind::Struct:
+      return check_struct(item, input, trait);
+    case syntax::Item::Kind::Enum:
+      return check_enum(item, input, trait);
+    case syntax::Item::Kind::Union:
+    case syntax::Item::Kind::Other:
+      break;
+  }
+  return syntax::fail(Error::over(item.tokens, message(Diag::ExpectedStructOrEnum)));
 }
 
 }  // namespace norvane::from_request

@@ -1,8 +1,12 @@
-// The parts of the request derives: the state type, the rules decided
-// before writing, and three generators (field by field, a whole struct
-// through another extractor, an enum through another extractor).
+// What the request derives refuse, and what they write once nothing is: the
+// generator, the state type and what each generator reads.
+//
+// Their policy is the first error: the checks run in a fixed order and the
+// first one that fails is the derive's answer. One error is reported beside
+// the implementation instead: a state type that cannot be decided.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,9 +24,6 @@ namespace norvane::from_request {
 // "FromRequest", "FromRequestParts": what messages and the generated code
 // call it, the derive's name.
 std::string_view display(Trait t);
-// `M` for FromRequest (the marker that tells its implementations apart),
-// nothing for FromRequestParts.
-syntax::Optional<syntax::TokenStream> via_marker_type(Trait t);
 
 // The application-state type of one generated implementation.
 class State {
@@ -58,41 +59,58 @@ class State {
 
 // The last segment of the path is `State`, whatever its arguments.
 bool path_ident_is_state(const syntax::Path& path);
-// The item's own name, when it is extracted whole through `State`.
-syntax::Optional<syntax::TokenStream> state_from_via(const syntax::Ident& name,
-                                                     const syntax::Path& via);
-// The `T` of every `State<T>` field, in field order.
-std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields);
-// The type of every field marked `#[from_request(via(State))]`; fields whose
-// attributes cannot be read say nothing here.
-std::vector<syntax::Type> infer_state_type_from_field_attributes(
-    const std::vector<FieldInput>& fields);
+// The state of a struct: its `state(...)`, else the one type that its
+// `State<T>` fields, its fields marked `via(State)` and a container
+// `via(State)` (the struct itself) name, else generic; candidates written
+// alike count once. Fields whose attributes cannot be read say nothing here.
 State struct_state(const ContainerAttrs& attrs, const syntax::Ident& name,
                    const syntax::Fields& fields, const std::vector<FieldInput>& records);
+// The state of an enum: its `state(...)`, else the enum itself under
+// `via(State)`, else generic.
 State enum_state(const ContainerAttrs& attrs, const syntax::Ident& name);
-
-// Points `out` at the struct's one type parameter, with its bounds, when it
-// is a one-field wrapper `W<T>(T)`, and leaves it null for a struct with no
-// generics (or no fields); every other generic shape is refused.
-syntax::Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generics,
-                                                         const syntax::Fields& fields, Trait trait,
-                                                         const syntax::GenericParam*& out);
-// Refuses a wrapper's type parameter (when there is one) where no container
-// `via` is given.
-syntax::Result<void> error_on_generic_ident(const syntax::GenericParam* param, Trait trait);
 
 // The field kinds: `Option<T>` and `Result<T, E>` give their `T`.
 syntax::Optional<syntax::Type> peel_option(const syntax::Type& ty);
 syntax::Optional<syntax::Type> peel_result_ok(const syntax::Type& ty);
-syntax::Result<syntax::TokenStream> impl_struct_by_extracting_each_field(
-    const syntax::Ident& name, const std::vector<FieldInput>& fields,
-    const syntax::Optional<syntax::Path>& rejection, const State& state, Trait trait);
-syntax::Result<syntax::TokenStream> impl_struct_by_extracting_all_at_once(
-    const syntax::Ident& name, const std::vector<FieldInput>& fields, const syntax::Path& via,
-    const syntax::Optional<syntax::Path>& rejection, const syntax::GenericParam* generic,
-    const State& state, Trait trait);
-syntax::Result<syntax::TokenStream> impl_enum_by_extracting_all_at_once(
-    const syntax::Ident& name, const std::vector<VariantInput>& variants, const syntax::Path& via,
-    const syntax::Optional<syntax::Path>& rejection, const State& state, Trait trait);
+
+// One field extracted by its own extractor.
+struct FieldPlan {
+  enum class Kind : std::uint8_t {
+    Required,  // its rejection fails the whole extraction
+    Optional,  // `Option<T>`: a rejection gives `None`
+    Fallible,  // `Result<T, E>`: the rejection is the field's value
+  };
+  const syntax::Field* field;
+  syntax::Optional<syntax::Path> via;  // the extractor whose value it unwraps
+  Kind kind;
+};
+
+struct Plan {
+  enum class Generator : std::uint8_t {
+    EachField,    // a struct, field by field
+    WholeStruct,  // a struct through the container's `via`
+    WholeEnum,    // an enum through the container's `via`
+  };
+  Generator generator;
+  Trait trait;
+  State state;
+  syntax::Optional<syntax::Path> via;  // the container's, for WholeStruct and WholeEnum
+  syntax::Optional<syntax::Path> rejection;
+  // WholeStruct: the one type parameter of a wrapper `W<T>(T)`, or null.
+  const syntax::GenericParam* generic = nullptr;
+  // EachField: every field in order; none while the state is ambiguous,
+  // since no field's extraction is written then.
+  std::vector<FieldPlan> fields;
+  // Reported after the implementation: the state that cannot be decided.
+  syntax::Optional<syntax::Error> after;
+};
+
+// In order, for a struct: its generics, its container record, a wrapper's
+// parameter without a container `via`, then each field: its record, and a
+// field `via` beside a container one. For an enum: its generics, its
+// container record, then each variant's record and a `via` on it, and that
+// of each of its fields; without a container `via`, a `rejection` alone, or
+// nothing. Any other item is refused first.
+syntax::Result<Plan> check(const syntax::Item& item, Input input, Trait trait);
 
 }  // namespace norvane::from_request

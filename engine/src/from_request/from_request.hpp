@@ -1,5 +1,11 @@
 // #[derive(FromRequest)] and #[derive(FromRequestParts)]: one expander for
-// both; from_request/check.hpp has its parts.
+// both.
+//
+// The derives in their rooms: attr.hpp holds the `from_request` records of
+// containers and of fields, variants and variant fields, input.hpp the item
+// read once (every element's record), check.hpp what is refused and what is
+// written (the generator, the state type, each field's extractor), and
+// expand.cpp writes it, by one of three generators that share one frame.
 #pragma once
 
 #include "derives.hpp"
