@@ -30,24 +30,30 @@ bool is_derive(std::uint32_t number) { return number < kDerives.size(); }
 
 Expansion expand(Result<TokenStream> result) {
   if (!result) {
-    Expansion e{.tokens = {}, .failed = true, .internal_error = {}};
+    Expansion e{.tokens = {},
+                .failed = true,
+                .internal_error = {},
+                .wants_deep_stack = result.error().wants_deep_stack};
     syntax::render_error(e.tokens, result.error());
     return e;
   }
-  return {.tokens = std::move(*result), .failed = false, .internal_error = {}};
+  return {.tokens = std::move(*result),
+          .failed = false,
+          .internal_error = {},
+          .wants_deep_stack = false};
 }
 
 Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander expander) {
   Result<syntax::Item> item = target == ParseTarget::StructItem ? syntax::parse_struct_item(input)
                                                                 : syntax::parse_item(input);
   Expansion e = expand(item ? expander(*item) : syntax::fail(std::move(item.error())));
-  // Every template the derive wrote, its error included, on this thread.
-  if (const syntax::TemplateFault fault = syntax::take_template_fault();
-      fault != syntax::TemplateFault::None) {
-    e = {
-        .tokens = {},
-        .failed = false,
-        .internal_error = syntax::message(syntax::Diag::MalformedTemplate, describe(fault)).take()};
+  // A template that wrote into the answer, its error included, left its
+  // fault in it.
+  if (const syntax::TemplateFault fault = e.tokens.fault(); fault != syntax::TemplateFault::None) {
+    e = {.tokens = {},
+         .failed = false,
+         .internal_error = syntax::message(syntax::Diag::MalformedTemplate, describe(fault)).take(),
+         .wants_deep_stack = false};
   }
   return e;
 }
@@ -57,11 +63,10 @@ Expansion run_derive(Derive derive, syntax::TokenRange input) {
   const ParseTarget target = kDerives[number].target;
   const Expander expander = kExpanders[number];
   Expansion shallow = expand_with(input, target, expander);
-  if (!syntax::take_deep_nesting_request()) return shallow;
+  if (!shallow.wants_deep_stack) return shallow;
   // The input nests deeper than this thread's stack is known to take: the
   // whole derive again, on a stack sized for the grammar's limit. Without
-  // one, the answer stands ("nesting too deep"). (A wish left by a parse
-  // outside a derive costs this one a second run, to the same answer.)
+  // one, the answer stands ("nesting too deep").
   struct Deep {
     syntax::TokenRange input;
     ParseTarget target;

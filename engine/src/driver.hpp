@@ -21,6 +21,9 @@ struct Expansion {
   // A fault of the engine itself (a malformed code template), described as
   // an internal error; the tokens are then empty. Empty when none.
   std::string internal_error;
+  // The answer is "nesting too deep" because the input nests deeper than
+  // this thread's stack takes: `run_derive` runs it again on a deep stack.
+  bool wants_deep_stack = false;
 };
 
 // Whether the C ABI's `number` names a derive of the table.
@@ -28,7 +31,7 @@ bool is_derive(std::uint32_t number);
 
 // Parses the whole input as `target`, runs the expander on success and
 // finishes with `expand`, or with an internal error when a code template of
-// the engine was malformed.
+// the engine that wrote into the answer was malformed.
 Expansion expand_with(syntax::TokenRange input, ParseTarget target, Expander expander);
 
 // Turns an expander's result into output tokens.

@@ -1,10 +1,11 @@
 // The engine's include graph runs one way: the C entry points over the
 // driver, the driver over the derives, the derives over the list of derives
 // and the attribute machinery, that over the syntax, and all over the C
-// header. The test reads
-// the `#include "..."` lines of every file under engine/src.
+// header. The test reads the `#include "..."` lines of every file under
+// engine/src, and which files call the reader of helper attributes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,14 +57,23 @@ struct Edge {
   std::string to;
 };
 
-std::vector<Edge> engine_includes() {
+// Every file of engine/src, by its path there, with its lines.
+std::map<std::string, std::vector<std::string>> engine_sources() {
   const fs::path root = NVM_ENGINE_SRC_DIR;
-  std::vector<Edge> edges;
+  std::map<std::string, std::vector<std::string>> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    const std::string from = fs::relative(entry.path(), root).generic_string();
+    std::vector<std::string>& lines = files[fs::relative(entry.path(), root).generic_string()];
     std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  return files;
+}
+
+std::vector<Edge> engine_includes() {
+  std::vector<Edge> edges;
+  for (const auto& [from, lines] : engine_sources()) {
+    for (const std::string& line : lines) {
       const std::string prefix = "#include \"";
       if (!line.starts_with(prefix)) continue;
       const auto end = line.find('"', prefix.size());
@@ -71,6 +81,20 @@ std::vector<Edge> engine_includes() {
     }
   }
   return edges;
+}
+
+// Whether `line` names `word` as a whole word of code (not in a comment).
+bool names(const std::string& line, const std::string& word) {
+  const std::string code = line.substr(0, line.find("//"));
+  for (auto at = code.find(word); at != std::string::npos; at = code.find(word, at + 1)) {
+    const auto is_word = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    const bool starts = at == 0 || !is_word(code[at - 1]);
+    const bool ends = at + word.size() == code.size() || !is_word(code[at + word.size()]);
+    if (starts && ends) return true;
+  }
+  return false;
 }
 
 TEST(IncludeGraph, RunsOneWayFromTheDriverDown) {
@@ -89,6 +113,33 @@ TEST(IncludeGraph, RunsOneWayFromTheDriverDown) {
     if (e.to == "derives.def") readers_of_the_rows.insert(e.from);
   }
   EXPECT_EQ(readers_of_the_rows, (std::set<std::string>{"derives.hpp", "driver.cpp"}));
+}
+
+// A derive reads its helper attributes once, into its input: only a derive's
+// input.cpp calls the attribute machinery's reader, whose own files define
+// it, so that its checks and generators see the records alone.
+TEST(IncludeGraph, OnlyADerivesInputReadsAttributes) {
+  std::set<std::string> readers;
+  for (const auto& [file, lines] : engine_sources()) {
+    for (const std::string& line : lines) {
+      if (names(line, "parse_attrs") || names(line, "read_attrs")) readers.insert(file);
+    }
+  }
+  EXPECT_TRUE(readers.contains("attr_parsing/attr_parsing.hpp"));
+  for (const std::string& file : readers) {
+    const bool machinery = file.starts_with("attr_parsing/");
+    const bool input = layer_of(file).starts_with("derive:") && file.ends_with("/input.cpp");
+    EXPECT_TRUE(machinery || input) << file << " reads helper attributes";
+  }
+  // Every derive has its input, which does read them.
+  std::set<std::string> derives;
+  for (const auto& [file, lines] : engine_sources()) {
+    if (layer_of(file).starts_with("derive:")) derives.insert(file.substr(0, file.find('/') + 1));
+  }
+  EXPECT_GE(derives.size(), 3U);
+  for (const std::string& derive : derives) {
+    EXPECT_TRUE(readers.contains(derive + "input.cpp")) << derive;
+  }
 }
 
 }  // namespace

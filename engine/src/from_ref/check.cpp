@@ -14,6 +14,9 @@ syntax::Result<Plan> check(const syntax::Item& item, Input input) {
   for (FieldInput& f : input.fields) {
     const std::uint32_t at = position++;
     if (!f.attrs) {
+      // Asking for a deeper stack, the error is the whole derive's answer,
+      // so that the derive runs again there.
+      if (f.attrs.error().wants_deep_stack) return syntax::fail(std::move(f.attrs.error()));
       plan.fields.push_back({f.field, at, std::move(f.attrs.error())});
     } else if (!f.attrs->skip) {
       plan.fields.push_back({f.field, at, syntax::kNone});

@@ -4,7 +4,6 @@
 // that meets it first. Nothing else reads the attributes.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "from_request/attr.hpp"
@@ -28,7 +27,6 @@ struct Input {
   syntax::Result<ContainerAttrs> container;
   std::vector<FieldInput> fields;      // a struct's
   std::vector<VariantInput> variants;  // an enum's
-  std::size_t attribute_reads = 0;     // elements whose attributes were read
 };
 
 Input read_input(const syntax::Item& item);

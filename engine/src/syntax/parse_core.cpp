@@ -250,8 +250,13 @@ TokenRange Parser::since(Mark m) {
 }
 
 bool Parser::descend() {
-  if (depth_ >= kShallowNestingDepth && !may_nest_past_shallow_limit(depth_)) {
-    return reject(message(Diag::NestingTooDeep));
+  if (depth_ >= kShallowNestingDepth) {
+    if (!on_deep_stack()) {
+      Error deeper = error(message(Diag::NestingTooDeep));
+      deeper.wants_deep_stack = true;
+      return reject(std::move(deeper));
+    }
+    if (depth_ >= kMaxNestingDepth) return reject(message(Diag::NestingTooDeep));
   }
   ++depth_;
   return true;

@@ -373,7 +373,9 @@ bool Parser::parse_angle_args_body(Seq<GenericArg>* out) {
       PathShape shape;
       Type ty;
       const bool is_type = parse_type_in(true, &shape, ty);
-      if (!is_type && !invisible) return false;
+      // A type nested past this thread's stack stays a failure: on a deep
+      // stack it may well be a type.
+      if (!is_type && (!invisible || error_->wants_deep_stack)) return false;
       if (!is_type) {
         *this = before;
         cur_ = skip_tree(cur_);
