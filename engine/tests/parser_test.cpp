@@ -633,6 +633,7 @@ TEST(ParseType, RejectsMalformedTypes) {
       {"a::<", "0:0 unexpected end of input, expected type"},
       {"<T as Trait>", "0:0 unexpected end of input, expected `::`"},
       {"<T Trait>::X", "1:4 expected `as` or `>`"},
+      {"<T as Trait::X", "0:0 unexpected end of input, expected `>`"},
       {"m!", "0:0 unexpected end of input, expected one of: `(`, `[`, `{`"},
       {"fn", "0:0 unexpected end of input, expected parentheses"},
       {"unsafe u8", "1:8 expected `fn`"},

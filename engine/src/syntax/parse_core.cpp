@@ -63,7 +63,7 @@ TokenRange balanced(const Token* b, const Token* e) {
   }
 }
 
-Message join_expected(const std::string_view* displays, std::size_t count) {
+Message join_expected(const std::string* displays, std::size_t count) {
   switch (count) {
     case 0:
       return message(Diag::UnexpectedToken);
@@ -299,29 +299,58 @@ bool Parser::parse_lifetime_bounds() {
   return true;
 }
 
-bool Parser::skip_outer_attributes() {
-  while (peek_punct('#')) {
-    if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
-      return reject(message(Diag::ExpectedOuterAttribute));
-    }
-    advance();
-    Parser bracket = *this;
-    NVM_TRY(enter(Delimiter::Bracket, bracket));
-  }
-  return true;
+bool Lookahead::record(std::string_view text, bool quoted, bool found) {
+  if (count_ < kMaxTried) tried_[count_++] = {text, quoted};
+  return found;
 }
 
 bool Lookahead::peek_ident(std::string_view text, std::string_view display) {
-  tried_.push_back(display);
-  return p_->peek_ident(text);
+  return record(display, false, p_->peek_ident(text));
+}
+
+bool Lookahead::peek_keyword(std::string_view word) {
+  return record(word, true, p_->peek_ident(word));
+}
+
+bool Lookahead::peek_punct(char c) {
+  // The character's text, from the lexicon's, which outlives every message.
+  return record(kPunctChars.substr(kPunctChars.find(c), 1), true, p_->peek_punct(c));
+}
+
+bool Lookahead::peek_path_sep() { return record("::", true, p_->peek_path_sep()); }
+
+bool Lookahead::peek_open(Delimiter d) {
+  static constexpr std::string_view kOpening = "({[";
+  const std::string_view open = kOpening.substr(static_cast<std::size_t>(d), 1);
+  const Token* t = p_->peek();
+  return record(open, true, t != nullptr && t->is_open(d));
+}
+
+bool Lookahead::peek_lifetime() { return record("lifetime", false, p_->peek_lifetime()); }
+
+bool Lookahead::peek_identifier() {
+  const Token* t = p_->peek();
+  return record("identifier", false,
+                t != nullptr && t->kind == TokenKind::Ident && !Parser::is_keyword(*t));
 }
 
 bool Lookahead::peek_string_literal() {
-  tried_.emplace_back("string literal");
   const Token* t = p_->peek();
-  return t != nullptr && is_string_literal(*t);
+  return record("string literal", false, t != nullptr && is_string_literal(*t));
 }
 
-Error Lookahead::error() const { return p_->error(join_expected(tried_.data(), tried_.size())); }
+Error Lookahead::error() const {
+  std::array<std::string, kMaxTried> what;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (tried_[i].quoted) {
+      what[i] = '`';
+      what[i] += tried_[i].text;
+      what[i] += '`';
+    } else {
+      what[i] = tried_[i].text;
+    }
+  }
+  return p_->error(join_expected(what.data(), count_));
+}
 
 }  // namespace norvane::syntax

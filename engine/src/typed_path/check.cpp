@@ -39,7 +39,7 @@ Result<syntax::Ident> capture_ident(const Segment& capture) {
   }
   if (syntax::is_edition_keyword(name)) return syntax::Ident{name, true, capture.span};
   if (!raw && syntax::is_keyword(name)) {
-    return error(syntax::message(Diag::CaptureKeyword, capture.text, capture.text));
+    return error(syntax::message(Diag::CaptureKeyword, capture.text));
   }
   return syntax::Ident{name, raw, capture.span};
 }
