@@ -1,6 +1,9 @@
 #include "from_request/attr.hpp"
 
 #include <string>
+#include <string_view>
+
+#include "syntax/lexicon.hpp"
 
 namespace norvane::from_request {
 
@@ -10,7 +13,7 @@ namespace {
 
 // An identifier as the user writes it.
 std::string written_name(const syntax::Ident& ident) {
-  std::string out = ident.raw ? "r#" : "";
+  std::string out(ident.raw ? syntax::kRawPrefix : std::string_view{});
   out += ident.text;
   return out;
 }

@@ -1,8 +1,9 @@
 // The words and characters of Rust's lexical grammar that the engine and its
 // tools share, each written once: the characters a punctuation token holds,
 // the keywords, the prefix of raw identifiers and the names that cannot be
-// raw, and the classes of ASCII identifier characters. What the Rust side needs too is defined in
-// the C header, which the Rust side is checked against.
+// raw, and the classes of ASCII identifier characters. What the Rust side
+// needs too is defined in the C header, which the Rust side is checked
+// against.
 #pragma once
 
 #include <array>
