@@ -60,16 +60,20 @@ windows() {
   "$wine" "$build/engine/engine_tests.exe" --gtest_brief=1
   exe=$build/engine/norvane-expand.exe
 
-  # Standard output and error, then the exit status, as the golden files hold them.
+  # Standard output and error, then the exit status, as the golden test reads them.
   expand() {
     local status=0
     "$@" 2>&1 || status=$?
     echo "[exit $status]"
   }
+  # The golden inputs, as the Linux build expands them (which the golden test
+  # holds to their expectations).
   local golden=$root/engine/tests/golden rs status=0
   for rs in "$golden"/*.rs; do
-    if ! (cd "$golden" && expand "$wine" "$exe" "$(basename "$rs")") | cmp -s - "${rs%.rs}.out"; then
-      echo "windows: the expander's output on $(basename "$rs") differs from ${rs%.rs}.out"
+    local name
+    name=$(basename "$rs")
+    if ! cmp -s <(cd "$golden" && expand "$wine" "$exe" "$name") <(cd "$golden" && expand "$expander" "$name"); then
+      echo "windows: the expander's output on $name differs from the Linux build's"
       status=1
     fi
   done
