@@ -93,6 +93,14 @@ TEST(Driver, ExpandsTypesNestedUpToTheLimitsOnAStackOfItsOwn) {
     }
   }
 
+  // Inside an invisible group of generic arguments too: the type that a
+  // thread's stack cannot take is a type on the deep stack, not an
+  // expression, so the field is optional.
+  const auto optional = expand_source(Derive::FromRequestParts,
+                                      "struct S { a: Option<(@ " + repeat("&", 300) + "u8 @)> }");
+  EXPECT_NE(optional.text().find(".ok().map("), std::string::npos)
+      << optional.text().substr(0, 400);
+
   // One level more is an error at the token that would open it, however much
   // deeper the input goes.
   const std::string col = std::to_string(15 + 4 * 4096);  // the `u8`

@@ -993,13 +993,15 @@ TEST(InvisibleGroups, DeeplyNestedAroundAType) {
 
 TEST(Nesting, DeepInputFailsInsteadOfOverflowing) {
   using norvane::testing::repeat;
-  // On the caller's stack, the parser stops at the shallow limit; a derive
-  // then runs again on a stack of its own (frame_test.cpp).
+  // On the caller's stack, the parser stops at the shallow limit with an
+  // error that asks for a deeper one; a derive then runs again on a stack of
+  // its own (driver_test.cpp).
   for (const std::string& type : norvane::testing::nested_types(100000)) {
     const Src s{"struct S { a: " + type + " }"};
     Result<Item> item = parse_struct_item(s.all());
     ASSERT_FALSE(item.has_value()) << type.substr(0, 20);
     EXPECT_EQ(item.error().message, "nesting too deep") << type.substr(0, 20);
+    EXPECT_TRUE(item.error().wants_deep_stack) << type.substr(0, 20);
   }
 
   // Tokens that are only carried nest up to the group limit, counted from the
