@@ -33,7 +33,7 @@ Expansion expand(Result<TokenStream> result) {
     Expansion e{.tokens = {},
                 .failed = true,
                 .internal_error = {},
-                .wants_deep_stack = result.error().wants_deep_stack};
+                .wants_deep_stack = syntax::asks_for_deep_stack(result.error())};
     syntax::render_error(e.tokens, result.error());
     return e;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "syntax/deep_stack.hpp"
 #include "syntax/parse.hpp"
 #include "tools/lexer.hpp"
 #include "tools/oracles.hpp"
@@ -1001,7 +1002,7 @@ TEST(Nesting, DeepInputFailsInsteadOfOverflowing) {
     Result<Item> item = parse_struct_item(s.all());
     ASSERT_FALSE(item.has_value()) << type.substr(0, 20);
     EXPECT_EQ(item.error().message, "nesting too deep") << type.substr(0, 20);
-    EXPECT_TRUE(item.error().wants_deep_stack) << type.substr(0, 20);
+    EXPECT_TRUE(asks_for_deep_stack(item.error())) << type.substr(0, 20);
   }
 
   // Tokens that are only carried nest up to the group limit, counted from the

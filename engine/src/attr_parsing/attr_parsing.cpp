@@ -50,23 +50,19 @@ struct ArgumentList {
   const Token* leftover = nullptr;
 };
 
-// The slot of a key, by its kind: whether it holds an entry, and where that
-// entry's keyword (or literal) was written.
-template <class Slot>
-Slot& slot_of(const Key& key) {
-  return *static_cast<Slot*>(key.slot);
-}
+// The slot of a key, of the type its kind tells.
+#define NVM_SLOT(Type, key) (*static_cast<Type*>((key).slot))
 
 bool filled(const Key& key) {
   switch (key.kind) {
     case Key::Kind::Flag:
-      return slot_of<Flag>(key).has_value();
+      return NVM_SLOT(Flag, key).has_value();
     case Key::Kind::Literal:
-      return slot_of<Optional<Token>>(key).has_value();
+      return NVM_SLOT(Optional<Token>, key).has_value();
     case Key::Kind::Path:
-      return slot_of<Entry<syntax::Path>>(key).has_value();
+      return NVM_SLOT(Entry<syntax::Path>, key).has_value();
     case Key::Kind::Type:
-      return slot_of<Entry<syntax::Type>>(key).has_value();
+      return NVM_SLOT(Entry<syntax::Type>, key).has_value();
   }
   return false;
 }
@@ -74,13 +70,13 @@ bool filled(const Key& key) {
 SpanId span_of(const Key& key) {
   switch (key.kind) {
     case Key::Kind::Flag:
-      return *slot_of<Flag>(key);
+      return *NVM_SLOT(Flag, key);
     case Key::Kind::Literal:
-      return slot_of<Optional<Token>>(key)->span;
+      return NVM_SLOT(Optional<Token>, key)->span;
     case Key::Kind::Path:
-      return slot_of<Entry<syntax::Path>>(key)->span;
+      return NVM_SLOT(Entry<syntax::Path>, key)->span;
     case Key::Kind::Type:
-      return slot_of<Entry<syntax::Type>>(key)->span;
+      return NVM_SLOT(Entry<syntax::Type>, key)->span;
   }
   return syntax::kCallSite;
 }
@@ -89,16 +85,16 @@ SpanId span_of(const Key& key) {
 void copy(const Key& to, const Key& from) {
   switch (to.kind) {
     case Key::Kind::Flag:
-      slot_of<Flag>(to) = slot_of<Flag>(from);
+      NVM_SLOT(Flag, to) = NVM_SLOT(Flag, from);
       return;
     case Key::Kind::Literal:
-      slot_of<Optional<Token>>(to) = slot_of<Optional<Token>>(from);
+      NVM_SLOT(Optional<Token>, to) = NVM_SLOT(Optional<Token>, from);
       return;
     case Key::Kind::Path:
-      slot_of<Entry<syntax::Path>>(to) = slot_of<Entry<syntax::Path>>(from);
+      NVM_SLOT(Entry<syntax::Path>, to) = NVM_SLOT(Entry<syntax::Path>, from);
       return;
     case Key::Kind::Type:
-      slot_of<Entry<syntax::Type>>(to) = slot_of<Entry<syntax::Type>>(from);
+      NVM_SLOT(Entry<syntax::Type>, to) = NVM_SLOT(Entry<syntax::Type>, from);
       return;
   }
 }
@@ -106,16 +102,16 @@ void copy(const Key& to, const Key& from) {
 void clear(const Key& key) {
   switch (key.kind) {
     case Key::Kind::Flag:
-      slot_of<Flag>(key) = syntax::kNone;
+      NVM_SLOT(Flag, key) = syntax::kNone;
       return;
     case Key::Kind::Literal:
-      slot_of<Optional<Token>>(key) = syntax::kNone;
+      NVM_SLOT(Optional<Token>, key) = syntax::kNone;
       return;
     case Key::Kind::Path:
-      slot_of<Entry<syntax::Path>>(key) = syntax::kNone;
+      NVM_SLOT(Entry<syntax::Path>, key) = syntax::kNone;
       return;
     case Key::Kind::Type:
-      slot_of<Entry<syntax::Type>>(key) = syntax::kNone;
+      NVM_SLOT(Entry<syntax::Type>, key) = syntax::kNone;
       return;
   }
 }
@@ -134,74 +130,53 @@ Result<void> set(const Key& to, const Key& from, bool again) {
   return {};
 }
 
-// The key with its value read into `slot` (of the same kind) instead.
-Key with_slot(const Key& key, void* slot) {
-  Key k = key;
-  k.slot = slot;
-  return k;
-}
-
-// `keyword(value)`, from the keyword: the parentheses, the value and its
-// check, then what is left over in the parentheses; the value goes to `out`,
-// with the keyword's span.
-template <class V>
-Result<void> read_keyed(ArgumentList& in, const Keyword& keyword,
-                        Result<V> (*read_value)(ArgumentList& in, syntax::Parser& content),
-                        Result<void> (*check)(const V&), Entry<V>& out) {
-  Result<const Token*> at = keyword.parse(in.parser);
-  if (!at) return syntax::fail(std::move(at.error()));
-  Result<syntax::Parser> content = in.parser.parse_group(syntax::Delimiter::Paren);
-  if (!content) return syntax::fail(std::move(content.error()));
-  Result<V> value = read_value(in, *content);
-  if (!value) return syntax::fail(std::move(value.error()));
-  if (check != nullptr) {
-    if (Result<void> accepted = check(*value); !accepted) return accepted;
-  }
-  if (!content->eof() && in.leftover == nullptr) in.leftover = content->peek();
-  out.emplace(Keyed<V>{(*at)->span, std::move(*value)});
-  return {};
-}
-
-// One entry of the key standing at the parser, into the key's slot.
+// One entry of the key standing at the parser, into the key's slot: read
+// into a slot of its own, which `set` then puts in the key's.
 Result<void> read_entry(ArgumentList& in, const Key& key) {
+  Key read = key;
+  Flag flag;
+  Optional<Token> literal;
+  Entry<syntax::Path> path;
+  Entry<syntax::Type> type;
   switch (key.kind) {
     case Key::Kind::Flag: {
       Result<const Token*> at = key.keyword.parse(in.parser);
       if (!at) return syntax::fail(std::move(at.error()));
-      Flag read = (*at)->span;
-      return set(key, with_slot(key, &read), true);
+      flag = (*at)->span;
+      read.slot = &flag;
+      return set(key, read, true);
     }
-    case Key::Kind::Literal: {
-      Optional<Token> read = *in.parser.peek();
+    case Key::Kind::Literal:
+      literal = *in.parser.peek();
       in.parser.advance();
-      return set(key, with_slot(key, &read), true);
-    }
-    case Key::Kind::Path: {
-      constexpr auto path = [](ArgumentList& in, syntax::Parser& content) {
-        return content.parse_path(*in.arena);
-      };
-      Entry<syntax::Path> read;
-      if (Result<void> r = read_keyed<syntax::Path>(in, key.keyword, path, key.check, read); !r)
-        return r;
-      return set(key, with_slot(key, &read), false);
-    }
-    case Key::Kind::Type: {
-      constexpr auto type = [](ArgumentList&, syntax::Parser& content) {
-        return content.parse_type();
-      };
-      Entry<syntax::Type> read;
-      if (Result<void> r = read_keyed<syntax::Type>(in, key.keyword, type, nullptr, read); !r)
-        return r;
-      return set(key, with_slot(key, &read), false);
-    }
+      read.slot = &literal;
+      return set(key, read, true);
+    case Key::Kind::Path:
+    case Key::Kind::Type:
+      break;
   }
-  return {};
-}
-
-// Whether the next token starts an entry of `key`, as the lookahead records.
-bool peek(syntax::Lookahead& la, const Key& key) {
-  if (key.kind == Key::Kind::Literal) return la.peek_string_literal();
-  return key.keyword.peek(la);
+  // `keyword(value)`: the parentheses, the value and its check, then what is
+  // left over in the parentheses.
+  Result<const Token*> at = key.keyword.parse(in.parser);
+  if (!at) return syntax::fail(std::move(at.error()));
+  Result<syntax::Parser> content = in.parser.parse_group(syntax::Delimiter::Paren);
+  if (!content) return syntax::fail(std::move(content.error()));
+  if (key.kind == Key::Kind::Path) {
+    Result<syntax::Path> value = content->parse_path(*in.arena);
+    if (!value) return syntax::fail(std::move(value.error()));
+    if (key.check != nullptr) {
+      if (Result<void> accepted = key.check(*value); !accepted) return accepted;
+    }
+    path.emplace(Keyed<syntax::Path>{(*at)->span, *value});
+    read.slot = &path;
+  } else {
+    Result<syntax::Type> value = content->parse_type();
+    if (!value) return syntax::fail(std::move(value.error()));
+    type.emplace(Keyed<syntax::Type>{(*at)->span, *value});
+    read.slot = &type;
+  }
+  if (!content->eof() && in.leftover == nullptr) in.leftover = content->peek();
+  return set(key, read, false);
 }
 
 // The argument list of one attribute that takes part, into the keys' slots:
@@ -225,7 +200,10 @@ Result<void> read_arguments(std::string_view name, const syntax::Attribute& attr
   while (!in.parser.eof()) {
     syntax::Lookahead la(in.parser);
     const Key* key = keys;
-    while (key != keys + count && !peek(la, *key)) ++key;
+    while (key != keys + count &&
+           !(key->kind == Key::Kind::Literal ? la.peek_string_literal() : key->keyword.peek(la))) {
+      ++key;
+    }
     if (key == keys + count) return syntax::fail(la.error());
     if (Result<void> r = read_entry(in, *key); !r) return r;
     if (in.parser.peek_punct(',')) in.parser.advance();
@@ -236,6 +214,8 @@ Result<void> read_arguments(std::string_view name, const syntax::Attribute& attr
   }
   return in.parser.expect_eof();
 }
+
+#undef NVM_SLOT
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <utility>
 
 #include "from_ref/check.hpp"
@@ -16,11 +17,12 @@ using syntax::TokenStream;
 
 namespace {
 
-// The implementation for one field of the state struct `state`.
-void write_field(TokenStream& out, const syntax::Ident& state, const FieldPlan& f) {
-  const syntax::Field& field = *f.field;
+// The implementation for the field at `position` of the state struct
+// `state`.
+void write_field(TokenStream& out, const syntax::Ident& state, const syntax::Field& field,
+                 std::uint32_t position) {
   const syntax::SpanId span = syntax::inside_invisible(field.ty.tokens).first_span();
-  const TokenStream name = syntax::member(field, f.position);
+  const TokenStream name = syntax::member(field, position);
   // A reference is handed back as it is stored: cloning `&'a T` would give a
   // `T`. Parentheses and the invisible groups of macro fragments around the
   // type do not change what it is.
@@ -38,14 +40,19 @@ void write_field(TokenStream& out, const syntax::Ident& state, const FieldPlan& 
 }  // namespace
 
 syntax::Result<TokenStream> expand(const syntax::Item& item) {
-  syntax::Result<Plan> plan = check(item, read_input(item));
-  if (!plan) return syntax::fail(std::move(plan.error()));
+  if (syntax::Result<void> r = check(item); !r) return syntax::fail(std::move(r.error()));
+  // Every field but the skipped ones, numbered among all: its implementation,
+  // or the error its attributes give in its place.
   TokenStream out;
-  for (const FieldPlan& f : plan->fields) {
-    if (f.refused) {
-      syntax::render_error(out, *f.refused);
-    } else {
-      write_field(out, item.ident, f);
+  std::uint32_t position = 0;
+  for (const syntax::Field& field : item.fields.fields) {
+    const std::uint32_t at = position++;
+    const syntax::Result<FieldAttrs> attrs = read_field(field);
+    if (syntax::Result<void> r = check_field(attrs); !r) return syntax::fail(std::move(r.error()));
+    if (!attrs) {
+      syntax::render_error(out, attrs.error());
+    } else if (!attrs->skip) {
+      write_field(out, item.ident, field, at);
     }
   }
   return out;

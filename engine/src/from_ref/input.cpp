@@ -2,13 +2,8 @@
 
 namespace norvane::from_ref {
 
-Input read_input(const syntax::Item& item) {
-  Input in;
-  in.fields.reserve(item.fields.fields.size());
-  for (const syntax::Field& f : item.fields.fields) {
-    in.fields.push_back({&f, attr_parsing::parse_attrs<FieldAttrs>(kAttribute, f.attrs)});
-  }
-  return in;
+syntax::Result<FieldAttrs> read_field(const syntax::Field& field) {
+  return attr_parsing::parse_attrs<FieldAttrs>(kAttribute, field.attrs);
 }
 
 }  // namespace norvane::from_ref

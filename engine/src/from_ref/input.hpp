@@ -1,9 +1,8 @@
-// The input of #[derive(FromRef)], read once: every field with the record of
-// its `from_ref` attributes, or the error they give, which waits for the
-// check. Nothing else reads the attributes.
+// The input of #[derive(FromRef)]: each field read into the record of its
+// `from_ref` attributes, or the error they give. Nothing else reads the
+// attributes; the generator reads each field's once, as it comes to it, so
+// that no list of records is kept.
 #pragma once
-
-#include <vector>
 
 #include "from_ref/attr.hpp"
 #include "syntax/ast.hpp"
@@ -11,15 +10,6 @@
 
 namespace norvane::from_ref {
 
-struct FieldInput {
-  const syntax::Field* field;
-  syntax::Result<FieldAttrs> attrs;
-};
-
-struct Input {
-  std::vector<FieldInput> fields;  // in field order
-};
-
-Input read_input(const syntax::Item& item);
+syntax::Result<FieldAttrs> read_field(const syntax::Field& field);
 
 }  // namespace norvane::from_ref

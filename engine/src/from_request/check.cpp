@@ -149,55 +149,40 @@ Result<void> refuse_via(const Result<FieldAttrs>& record, syntax::Row<0> refusal
   return {};
 }
 
-FieldPlan::Kind kind_of(const syntax::Type& ty) {
-  if (peel_option(ty)) return FieldPlan::Kind::Optional;
-  if (peel_result_ok(ty)) return FieldPlan::Kind::Fallible;
-  return FieldPlan::Kind::Required;
-}
-
-Result<Plan> check_struct(const syntax::Item& item, Input& input, Trait trait) {
+Result<void> check_struct(const syntax::Item& item, Input& input, Trait trait, Plan& plan) {
   const syntax::GenericParam* generic = nullptr;
   if (auto r = parse_single_generic_type_on_struct(item.generics, item.fields, trait, generic);
       !r) {
-    return syntax::fail(std::move(r.error()));
+    return r;
   }
   if (!input.container) return syntax::fail(std::move(input.container.error()));
   const ContainerAttrs& attrs = *input.container;
-  Plan plan{.generator = Plan::Generator::EachField,
-            .trait = trait,
-            .state = struct_state(attrs, item.ident, item.fields, input.fields),
-            .via = attr_parsing::second(attrs.via),
-            .rejection = attr_parsing::second(attrs.rejection),
-            .generic = nullptr,
-            .fields = {},
-            .after = syntax::kNone};
+  plan.state = struct_state(attrs, item.ident, item.fields, input.fields);
+  plan.via = attr_parsing::second(attrs.via);
+  plan.rejection = attr_parsing::second(attrs.rejection);
   const bool ambiguous = plan.state.kind() == State::Kind::Ambiguous;
   if (!attrs.via) {
-    if (auto r = error_on_generic_ident(generic, trait); !r) {
-      return syntax::fail(std::move(r.error()));
-    }
+    if (auto r = error_on_generic_ident(generic, trait); !r) return r;
     // An ambiguous state writes no field's extraction, and reads no field.
     if (!ambiguous) {
-      plan.fields.reserve(input.fields.size());
       for (FieldInput& f : input.fields) {
         if (!f.attrs) return syntax::fail(std::move(f.attrs.error()));
-        plan.fields.push_back({f.field, attr_parsing::second(f.attrs->via), kind_of(f.field->ty)});
       }
+      plan.fields = std::move(input.fields);
     }
   } else {
     for (const FieldInput& f : input.fields) {
-      if (auto r = refuse_via(f.attrs, Diag::FieldViaWithContainerVia); !r) {
-        return syntax::fail(std::move(r.error()));
-      }
+      if (auto r = refuse_via(f.attrs, Diag::FieldViaWithContainerVia); !r) return r;
     }
     plan.generator = Plan::Generator::WholeStruct;
     plan.generic = generic;
   }
-  if (ambiguous) plan.after = Error::at(kCallSite, message(Diag::AmbiguousState));
-  return plan;
+  if (ambiguous)
+    plan.state_decided = syntax::fail(Error::at(kCallSite, message(Diag::AmbiguousState)));
+  return {};
 }
 
-Result<Plan> check_enum(const syntax::Item& item, Input& input, Trait trait) {
+Result<void> check_enum(const syntax::Item& item, Input& input, Trait trait, Plan& plan) {
   if (!item.generics.params.empty()) {
     return syntax::fail(
         Error::over(item.generics.params_range(), message(Diag::EnumGenerics, display(trait))));
@@ -215,23 +200,16 @@ Result<Plan> check_enum(const syntax::Item& item, Input& input, Trait trait) {
     return syntax::fail(Error::at(kCallSite, message(Diag::MissingVia)));
   }
   for (const VariantInput& v : input.variants) {
-    if (auto r = refuse_via(v.attrs, Diag::ViaOnVariant); !r) {
-      return syntax::fail(std::move(r.error()));
-    }
+    if (auto r = refuse_via(v.attrs, Diag::ViaOnVariant); !r) return r;
     for (const FieldInput& f : v.fields) {
-      if (auto r = refuse_via(f.attrs, Diag::ViaInsideVariant); !r) {
-        return syntax::fail(std::move(r.error()));
-      }
+      if (auto r = refuse_via(f.attrs, Diag::ViaInsideVariant); !r) return r;
     }
   }
-  return Plan{.generator = Plan::Generator::WholeEnum,
-              .trait = trait,
-              .state = enum_state(attrs, item.ident),
-              .via = attrs.via->value,
-              .rejection = attr_parsing::second(attrs.rejection),
-              .generic = nullptr,
-              .fields = {},
-              .after = syntax::kNone};
+  plan.generator = Plan::Generator::WholeEnum;
+  plan.state = enum_state(attrs, item.ident);
+  plan.via = attrs.via->value;
+  plan.rejection = attr_parsing::second(attrs.rejection);
+  return {};
 }
 
 }  // namespace
@@ -292,12 +270,12 @@ syntax::Optional<syntax::Type> peel_result_ok(const syntax::Type& ty) {
   return syntax::first_type_argument(ty, "Result", 2);
 }
 
-Result<Plan> check(const syntax::Item& item, Input input, Trait trait) {
+Result<void> check(const syntax::Item& item, Input& input, Trait trait, Plan& plan) {
   switch (item.kind) {
     case syntax::Item::Kind::Struct:
-      return check_struct(item, input, trait);
+      return check_struct(item, input, trait, plan);
     case syntax::Item::Kind::Enum:
-      return check_enum(item, input, trait);
+      return check_enum(item, input, trait, plan);
     case syntax::Item::Kind::Union:
     case syntax::Item::Kind::Other:
       break;

@@ -73,36 +73,25 @@ State enum_state(const ContainerAttrs& attrs, const syntax::Ident& name);
 syntax::Optional<syntax::Type> peel_option(const syntax::Type& ty);
 syntax::Optional<syntax::Type> peel_result_ok(const syntax::Type& ty);
 
-// One field extracted by its own extractor.
-struct FieldPlan {
-  enum class Kind : std::uint8_t {
-    Required,  // its rejection fails the whole extraction
-    Optional,  // `Option<T>`: a rejection gives `None`
-    Fallible,  // `Result<T, E>`: the rejection is the field's value
-  };
-  const syntax::Field* field;
-  syntax::Optional<syntax::Path> via;  // the extractor whose value it unwraps
-  Kind kind;
-};
-
+// What the generators write from, once nothing is refused.
 struct Plan {
   enum class Generator : std::uint8_t {
     EachField,    // a struct, field by field
     WholeStruct,  // a struct through the container's `via`
     WholeEnum,    // an enum through the container's `via`
   };
-  Generator generator;
-  Trait trait;
-  State state;
+  Generator generator = Generator::EachField;
+  State state = State::generic();
   syntax::Optional<syntax::Path> via;  // the container's, for WholeStruct and WholeEnum
   syntax::Optional<syntax::Path> rejection;
   // WholeStruct: the one type parameter of a wrapper `W<T>(T)`, or null.
   const syntax::GenericParam* generic = nullptr;
-  // EachField: every field in order; none while the state is ambiguous,
-  // since no field's extraction is written then.
-  std::vector<FieldPlan> fields;
-  // Reported after the implementation: the state that cannot be decided.
-  syntax::Optional<syntax::Error> after;
+  // EachField: every field in order, each record read; none while the state
+  // is ambiguous, since no field's extraction is written then.
+  std::vector<FieldInput> fields;
+  // Fails when the state type cannot be decided: its error is written after
+  // the implementation.
+  syntax::Result<void> state_decided;
 };
 
 // In order, for a struct: its generics, its container record, a wrapper's
@@ -110,7 +99,7 @@ struct Plan {
 // field `via` beside a container one. For an enum: its generics, its
 // container record, then each variant's record and a `via` on it, and that
 // of each of its fields; without a container `via`, a `rejection` alone, or
-// nothing. Any other item is refused first.
-syntax::Result<Plan> check(const syntax::Item& item, Input input, Trait trait);
+// nothing. Any other item is refused first. Fills `plan` from `input`.
+syntax::Result<void> check(const syntax::Item& item, Input& input, Trait trait, Plan& plan);
 
 }  // namespace norvane::from_request

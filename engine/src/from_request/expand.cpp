@@ -151,29 +151,26 @@ TokenStream into_inner(const syntax::Optional<syntax::Path>& via, SpanId ty_span
 
 // One field's initialiser, `«member»: { ... },`. `body` marks the field that
 // receives the whole request under FromRequest.
-TokenStream extract_field(const FieldPlan& plan, std::uint32_t position, bool body,
+TokenStream extract_field(const syntax::Field& field, const syntax::Optional<syntax::Path>& via,
+                          std::uint32_t position, bool body,
                           const syntax::Optional<syntax::Path>& rejection, Trait trait) {
-  const syntax::Field& field = *plan.field;
   const TokenStream member = syntax::member(field, position);
   const SpanId ty_span = syntax::inside_invisible(field.ty.tokens).first_span();
-  const TokenStream f = into_inner(plan.via, ty_span);
+  const TokenStream f = into_inner(via, ty_span);
 
+  // An optional field takes a rejection as `None`, a fallible one as its
+  // value; any other fails the whole extraction with it.
   TokenStream tail;
-  switch (plan.kind) {
-    case FieldPlan::Kind::Optional:
-      tail = quoted(ty_span, ".ok().map(#f)", {arg("f", f)});
-      break;
-    case FieldPlan::Kind::Fallible:
-      tail = quoted(ty_span, ".map(#f)", {arg("f", f)});
-      break;
-    case FieldPlan::Kind::Required: {
-      const TokenStream e =
-          rejection ? quoted(kCallSite, "<#rejection as ::std::convert::From<_>>::from",
-                             {arg("rejection", rejection->tokens)})
-                    : quoted(kCallSite, "::norvane::response::IntoResponse::into_response");
-      tail = quoted(ty_span, ".map(#f).map_err(#e)?", {arg("f", f), arg("e", e)});
-      break;
-    }
+  if (peel_option(field.ty)) {
+    tail = quoted(ty_span, ".ok().map(#f)", {arg("f", f)});
+  } else if (peel_result_ok(field.ty)) {
+    tail = quoted(ty_span, ".map(#f)", {arg("f", f)});
+  } else {
+    const TokenStream e =
+        rejection ? quoted(kCallSite, "<#rejection as ::std::convert::From<_>>::from",
+                           {arg("rejection", rejection->tokens)})
+                  : quoted(kCallSite, "::norvane::response::IntoResponse::into_response");
+    tail = quoted(ty_span, ".map(#f).map_err(#e)?", {arg("f", f), arg("e", e)});
   }
 
   const bool head_of_request = trait == Trait::FromRequest && !body;
@@ -203,30 +200,32 @@ TokenStream extract_field(const FieldPlan& plan, std::uint32_t position, bool bo
 
 // Every field's initialiser, in field order; under FromRequest the last
 // field takes the body.
-TokenStream extract_fields(const Plan& plan) {
+TokenStream extract_fields(const Plan& plan, Trait trait) {
   TokenStream out;
   const std::size_t n = plan.fields.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const bool body = plan.trait == Trait::FromRequest && i + 1 == n;
-    out.append(extract_field(plan.fields[i], static_cast<std::uint32_t>(i), body, plan.rejection,
-                             plan.trait));
+    const bool body = trait == Trait::FromRequest && i + 1 == n;
+    const FieldInput& f = plan.fields[i];
+    out.append(extract_field(*f.field, attr_parsing::second(f.attrs->via),
+                             static_cast<std::uint32_t>(i), body, plan.rejection, trait));
   }
   return out;
 }
 
 // A struct, field by field.
-TokenStream impl_struct_by_extracting_each_field(const syntax::Item& item, const Plan& plan) {
+TokenStream impl_struct_by_extracting_each_field(const syntax::Item& item, const Plan& plan,
+                                                 Trait trait) {
   const Ident& name = item.ident;
   ImplPieces p;
   InputNames names = written_names(name, nullptr, plan.rejection, {});
   if (plan.state.kind() == State::Kind::Ambiguous) {
     p.body = quoted(kCallSite, "::std::unimplemented!()");
   } else {
-    for (const FieldPlan& f : plan.fields) {
-      if (f.via) names.add(f.via->tokens);
+    for (const FieldInput& f : plan.fields) {
+      if (f.attrs->via) names.add(f.attrs->via->value.tokens);
     }
     p.body = quoted(kCallSite, "::std::result::Result::Ok(Self { #inits })",
-                    {arg("inits", extract_fields(plan))});
+                    {arg("inits", extract_fields(plan, trait))});
   }
   const State own = plan.state.with_parameter(names.fresh("S"));
   // Without fields nothing can fail.
@@ -238,16 +237,16 @@ TokenStream impl_struct_by_extracting_each_field(const syntax::Item& item, const
   p.self_ty = TokenStream{syntax::ident_token(name)};
   p.predicates = own.bounds();
   p.mut_req = true;
-  return extractor_impl(plan.trait, kCallSite, own, p);
+  return extractor_impl(trait, kCallSite, own, p);
 }
 
 // A whole struct through another extractor.
-TokenStream impl_struct_by_extracting_all_at_once(const syntax::Item& item, const Plan& plan) {
+TokenStream impl_struct_by_extracting_all_at_once(const syntax::Item& item, const Plan& plan,
+                                                  Trait trait) {
   const Ident& name = item.ident;
   const syntax::Path& via = *plan.via;
   const syntax::Optional<syntax::Path>& rejection = plan.rejection;
   const syntax::GenericParam* generic = plan.generic;
-  const Trait trait = plan.trait;
   const State& state = plan.state;
   const SpanId span = span_of(via);
   const TokenStream custom = state.kind() == State::Kind::Custom ? state.print() : TokenStream{};
@@ -305,7 +304,8 @@ TokenStream impl_struct_by_extracting_all_at_once(const syntax::Item& item, cons
 }
 
 // An enum through another extractor.
-TokenStream impl_enum_by_extracting_all_at_once(const syntax::Item& item, const Plan& plan) {
+TokenStream impl_enum_by_extracting_all_at_once(const syntax::Item& item, const Plan& plan,
+                                                Trait trait) {
   const Ident& name = item.ident;
   const syntax::Path& via = *plan.via;
   const syntax::Optional<syntax::Path>& rejection = plan.rejection;
@@ -318,8 +318,8 @@ TokenStream impl_enum_by_extracting_all_at_once(const syntax::Item& item, const 
   p.self_ty = TokenStream{syntax::ident_token(name)};
   p.predicates = own.bounds();
   p.rejection = rejection_type_of(rejection);
-  p.body = run_via(plan.trait, span, via, inner, inner, map_err_of(rejection));
-  return extractor_impl(plan.trait, span, own, p);
+  p.body = run_via(trait, span, via, inner, inner, map_err_of(rejection));
+  return extractor_impl(trait, span, own, p);
 }
 
 }  // namespace
@@ -344,21 +344,24 @@ State State::with_parameter(TokenStream param) const {
 }
 
 Result<TokenStream> expand(const syntax::Item& item, Trait trait) {
-  Result<Plan> plan = check(item, read_input(item), trait);
-  if (!plan) return syntax::fail(std::move(plan.error()));
+  Input input = read_input(item);
+  Plan plan;
+  if (Result<void> r = check(item, input, trait, plan); !r) {
+    return syntax::fail(std::move(r.error()));
+  }
   TokenStream out;
-  switch (plan->generator) {
+  switch (plan.generator) {
     case Plan::Generator::EachField:
-      out = impl_struct_by_extracting_each_field(item, *plan);
+      out = impl_struct_by_extracting_each_field(item, plan, trait);
       break;
     case Plan::Generator::WholeStruct:
-      out = impl_struct_by_extracting_all_at_once(item, *plan);
+      out = impl_struct_by_extracting_all_at_once(item, plan, trait);
       break;
     case Plan::Generator::WholeEnum:
-      out = impl_enum_by_extracting_all_at_once(item, *plan);
+      out = impl_enum_by_extracting_all_at_once(item, plan, trait);
       break;
   }
-  if (plan->after) syntax::render_error(out, *plan->after);
+  if (!plan.state_decided) syntax::render_error(out, plan.state_decided.error());
   return out;
 }
 

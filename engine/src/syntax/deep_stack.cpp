@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "syntax/parse.hpp"
 
@@ -83,6 +84,12 @@ bool start_and_join(Run& r) {
 }  // namespace deep_stack_detail
 
 bool on_deep_stack() { return deep_stack_detail::deep; }
+
+bool asks_for_deep_stack(const Error& error) {
+  if (deep_stack_detail::deep) return false;
+  const Message nesting = message(Diag::NestingTooDeep);
+  return std::string_view(error.message) == std::string_view(nesting.text());
+}
 
 bool run_on_deep_stack(void (*job)(void*), void* context) {
   deep_stack_detail::Run r{job, context};

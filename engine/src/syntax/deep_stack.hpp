@@ -7,11 +7,14 @@
 // thread whose stack is sized for kMaxNestingDepth. Ordinary inputs never
 // get there: the parser compares its depth with the shallow limit as it
 // would with any limit. Past it, on any other thread, the parse fails with
-// an error that asks for the deep stack (`Error::wants_deep_stack`), and the
-// driver runs the derive again when its answer is that error.
+// "nesting too deep", which there asks for the deep stack
+// (`asks_for_deep_stack`): the driver runs the derive again when its answer
+// is that error.
 #pragma once
 
 #include <cstdint>
+
+#include "syntax/error.hpp"
 
 namespace norvane::syntax {
 
@@ -23,6 +26,12 @@ inline constexpr std::uint32_t kShallowNestingDepth = 256;
 // takes the grammar's whole limit. Each such thread says so as it starts;
 // nothing else is kept per thread.
 bool on_deep_stack();
+
+// Whether `error` is the parser's "nesting too deep" made on a thread that is
+// not a deep stack, where it comes from the shallow limit alone: the input
+// asks to be expanded again on a deep stack, where the grammar's whole limit
+// fits.
+bool asks_for_deep_stack(const Error& error);
 
 // Runs `job(context)` on a new thread whose stack is sized for the grammar's
 // limit, and waits for it. The engine throws nothing (it is built without

@@ -17,10 +17,6 @@ struct Error {
   std::string message;
   SpanId first = kCallSite;
   SpanId last = kCallSite;
-  // "nesting too deep" where the input wanted more levels than this thread's
-  // stack is known to take: the derive asks to run again on a stack of the
-  // engine's own (deep_stack.hpp), where the grammar's whole limit fits.
-  bool wants_deep_stack = false;
 
   // An error made at one span has it twice.
   static Error at(SpanId span, Message message);

@@ -63,25 +63,6 @@ TokenRange balanced(const Token* b, const Token* e) {
   }
 }
 
-Message join_expected(const std::string* displays, std::size_t count) {
-  switch (count) {
-    case 0:
-      return message(Diag::UnexpectedToken);
-    case 1:
-      return message(Diag::ExpectedOne, displays[0]);
-    case 2:
-      return message(Diag::ExpectedEither, displays[0], displays[1]);
-    default:
-      break;
-  }
-  std::string list;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i != 0) list += ", ";
-    list += displays[i];
-  }
-  return message(Diag::ExpectedOneOf, list);
-}
-
 }  // namespace
 
 bool Parser::eof() const { return peek() == nullptr; }
@@ -250,13 +231,10 @@ TokenRange Parser::since(Mark m) {
 }
 
 bool Parser::descend() {
-  if (depth_ >= kShallowNestingDepth) {
-    if (!on_deep_stack()) {
-      Error deeper = error(message(Diag::NestingTooDeep));
-      deeper.wants_deep_stack = true;
-      return reject(std::move(deeper));
-    }
-    if (depth_ >= kMaxNestingDepth) return reject(message(Diag::NestingTooDeep));
+  // On a thread that is no deep stack, the shallow limit is the limit; there
+  // the error asks for a deep stack (deep_stack.hpp).
+  if (depth_ >= kShallowNestingDepth && (!on_deep_stack() || depth_ >= kMaxNestingDepth)) {
+    return reject(message(Diag::NestingTooDeep));
   }
   ++depth_;
   return true;
@@ -340,17 +318,30 @@ bool Lookahead::peek_string_literal() {
 }
 
 Error Lookahead::error() const {
-  std::array<std::string, kMaxTried> what;
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (tried_[i].quoted) {
-      what[i] = '`';
-      what[i] += tried_[i].text;
-      what[i] += '`';
-    } else {
-      what[i] = tried_[i].text;
-    }
+  // What was tried, as a message shows it.
+  const auto shown = [this](std::size_t i) {
+    std::string out;
+    if (tried_[i].quoted) out += '`';
+    out += tried_[i].text;
+    if (tried_[i].quoted) out += '`';
+    return out;
+  };
+  switch (count_) {
+    case 0:
+      return p_->error(message(Diag::UnexpectedToken));
+    case 1:
+      return p_->error(message(Diag::ExpectedOne, shown(0)));
+    case 2:
+      return p_->error(message(Diag::ExpectedEither, shown(0), shown(1)));
+    default:
+      break;
   }
-  return p_->error(join_expected(what.data(), count_));
+  std::string list;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (i != 0) list += ", ";
+    list += shown(i);
+  }
+  return p_->error(message(Diag::ExpectedOneOf, list));
 }
 
 }  // namespace norvane::syntax

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "syntax/deep_stack.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/parse.hpp"
 
@@ -374,7 +375,7 @@ bool Parser::parse_angle_args_body(Seq<GenericArg>* out) {
       const bool is_type = parse_type_in(true, &shape, ty);
       // A type nested past this thread's stack stays a failure: on a deep
       // stack it may well be a type.
-      if (!is_type && (!invisible || error_->wants_deep_stack)) return false;
+      if (!is_type && (!invisible || asks_for_deep_stack(*error_))) return false;
       if (!is_type) {
         *this = before;
         cur_ = skip_tree(cur_);

@@ -104,7 +104,7 @@ std::string simple_pluralize(std::uint64_t count, std::string_view word) {
   return out;
 }
 
-Result<Plan> check(const syntax::Item& item, Input input) {
+Result<void> check(const syntax::Item& item, Input& input, Plan& plan) {
   const syntax::Generics& generics = item.generics;
   if (!generics.params.empty() || generics.where_clause) {
     // Without parameters there is no list to point at.
@@ -117,18 +117,13 @@ Result<Plan> check(const syntax::Item& item, Input input) {
   if (!attrs.path) {
     return syntax::fail(Error::at(syntax::kCallSite, syntax::message(Diag::MissingPath)));
   }
-  Result<PathTemplate>& path = *input.path;
+  Result<PathTemplate> path = parse_path(*attrs.path);
   if (!path) return syntax::fail(std::move(path.error()));
-  Plan plan{.kind = item.fields.kind,
-            .literal = *attrs.path,
-            .path = std::move(*path),
-            .captures = {},
-            .rejection = attr_parsing::second(attrs.rejection)};
-  if (Result<void> r = check_path(plan.literal, plan.path); !r)
-    return syntax::fail(std::move(r.error()));
-  if (Result<void> r = check_captures(item.fields, plan); !r)
-    return syntax::fail(std::move(r.error()));
-  return plan;
+  plan.literal = *attrs.path;
+  plan.path = std::move(*path);
+  plan.rejection = attr_parsing::second(attrs.rejection);
+  if (Result<void> r = check_path(plan.literal, plan.path); !r) return r;
+  return check_captures(item.fields, plan);
 }
 
 }  // namespace norvane::typed_path

@@ -16,8 +16,8 @@
 
 namespace norvane::typed_path {
 
+// What the generators write from, once nothing is refused.
 struct Plan {
-  syntax::Fields::Kind kind;
   syntax::Token literal;  // the path literal as written
   PathTemplate path;
   // One identifier per capture, in template order; none for a unit struct.
@@ -28,8 +28,8 @@ struct Plan {
 // In order: generics, the attributes, a missing path, the path's value and
 // its leading `/`, then by the struct's kind captures in a unit struct, the
 // number of captures against a tuple struct's fields, and the names of the
-// captures.
-syntax::Result<Plan> check(const syntax::Item& item, Input input);
+// captures. Fills `plan` from `input`.
+syntax::Result<void> check(const syntax::Item& item, Input& input, Plan& plan);
 
 // One identifier per capture, in template order, at the capture's span; a
 // name written `r#name`, and a name that some edition reserves (`gen`,

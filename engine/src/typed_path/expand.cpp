@@ -193,18 +193,19 @@ TokenStream expand_unit_fields(const Token& name, const Plan& plan) {
 }  // namespace
 
 Result<TokenStream> expand(const syntax::Item& item) {
-  Result<Plan> plan = check(item, read_input(item));
-  if (!plan) return syntax::fail(std::move(plan.error()));
+  Input input = read_input(item);
+  Plan plan;
+  if (Result<void> r = check(item, input, plan); !r) return syntax::fail(std::move(r.error()));
   const Token name = syntax::ident_token(item.ident);
-  switch (plan->kind) {
+  switch (item.fields.kind) {
     case syntax::Fields::Kind::Unit:
-      return expand_unit_fields(name, *plan);
+      return expand_unit_fields(name, plan);
     case syntax::Fields::Kind::Named:
-      return expand_named_fields(name, *plan);
+      return expand_named_fields(name, plan);
     case syntax::Fields::Kind::Unnamed:
       break;
   }
-  return expand_unnamed_fields(name, *plan);
+  return expand_unnamed_fields(name, plan);
 }
 
 }  // namespace norvane::typed_path

@@ -58,10 +58,7 @@ std::string format_str_from_path(const std::vector<Segment>& segments) {
 }
 
 Input read_input(const syntax::Item& item) {
-  Input in{.attrs = attr_parsing::parse_attrs<Attrs>(kAttribute, item.attrs),
-           .path = syntax::kNone};
-  if (in.attrs && in.attrs->path) in.path = parse_path(*in.attrs->path);
-  return in;
+  return {.attrs = attr_parsing::parse_attrs<Attrs>(kAttribute, item.attrs)};
 }
 
 }  // namespace norvane::typed_path

@@ -1,6 +1,7 @@
 // The input of #[derive(TypedPath)], read once: the record of the struct's
-// `typed_path` attributes, or the error they give, and the path template
-// read from the literal the record holds. Errors wait for the check.
+// `typed_path` attributes, or the error they give, which waits for the
+// check; and the model of the path template, which the check reads from the
+// literal the record holds.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,6 @@ std::string format_str_from_path(const std::vector<Segment>& segments);
 
 struct Input {
   syntax::Result<Attrs> attrs;
-  // Read when the record could be read and holds a path literal.
-  syntax::Optional<syntax::Result<PathTemplate>> path;
 };
 
 Input read_input(const syntax::Item& item);
