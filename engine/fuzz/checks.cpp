@@ -185,7 +185,7 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
     // the bare tag.
     const unsigned resolution = tag >> 4U;
     tag &= 0x0fU;
-    if (resolution > NVM_RESOLUTION_MIXED_SITE ||
+    if (resolution > NVM_RESOLUTION_CALL_SITE ||
         (resolution != NVM_RESOLUTION_OWN && tag == NVM_TAG_GROUP_END)) {
       return malformed("resolution");
     }

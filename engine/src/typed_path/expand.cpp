@@ -27,22 +27,23 @@ namespace expand_detail {
 
 void typed_path_impl(TokenStream& out, const Token& name, const Token& path) {
   quote(out, path.span,
-        "#[automatically_derived] "
+        "#allow #[automatically_derived] "
         "impl ::norvane_extra::routing::TypedPath for #name { "
         "const PATH: &'static str = #path; "
         "}",
-        {arg("name", name), arg("path", path)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("name", name), arg("path", path)});
 }
 
 void display_impl(TokenStream& out, const Token& name, SpanId span, const TokenStream& attrs,
                   const TokenStream& body) {
   quote(out, span,
-        "#[automatically_derived] "
+        "#allow #[automatically_derived] "
         "impl ::std::fmt::Display for #name { "
         "#attrs "
         "fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result { #body } "
         "}",
-        {arg("name", name), arg("attrs", attrs), arg("body", body)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("name", name), arg("attrs", attrs),
+         arg("body", body)});
 }
 
 // The name of the state parameter, `S` unless the struct's name or its
@@ -58,7 +59,7 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
                     const TokenStream& rejection, const TokenStream& state,
                     const TokenStream& body) {
   quote(out, kCallSite,
-        "#[::norvane::async_trait] "
+        "#allow #[::norvane::async_trait] "
         "#[automatically_derived] "
         "impl<#s> ::norvane::extract::FromRequestParts<#s> for #name "
         "where #s: ::std::marker::Send + ::std::marker::Sync, "
@@ -67,8 +68,8 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
         "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &#s,) "
         "-> ::std::result::Result<Self, Self::Rejection> { #body } "
         "}",
-        {arg("s", s), arg("name", name), arg("rejection", rejection), arg("state", state),
-         arg("body", body)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("s", s), arg("name", name),
+         arg("rejection", rejection), arg("state", state), arg("body", body)});
 }
 
 // `Self { «bindings» }`, resolving as the path literal does: a capture that
@@ -148,8 +149,8 @@ Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& 
   for (const TokenStream& capture : *captures) {
     quote(bindings, path.span, "#capture,", {arg("capture", capture)});
   }
-  return expand_detail::expand_with_fields(syntax::ident_token(name), path, tmpl.segments,
-                                           *captures, bindings, rejection);
+  return expand_detail::expand_with_fields(syntax::item_name(name), path, tmpl.segments, *captures,
+                                           bindings, rejection);
 }
 
 Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const syntax::Ident& name,
@@ -169,8 +170,8 @@ Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const sy
     quote(bindings, path.span, "#index: #capture,",
           {arg("index", syntax::unsuffixed_integer(i, kCallSite)), arg("capture", (*captures)[i])});
   }
-  return expand_detail::expand_with_fields(syntax::ident_token(name), path, tmpl.segments,
-                                           *captures, bindings, rejection);
+  return expand_detail::expand_with_fields(syntax::item_name(name), path, tmpl.segments, *captures,
+                                           bindings, rejection);
 }
 
 Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& path,
@@ -181,7 +182,7 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
       return syntax::fail(Error::at(s.span, syntax::message(syntax::Diag::UnitStructCaptures)));
     }
   }
-  const Token ident = syntax::ident_token(name);
+  const Token ident = syntax::item_name(name);
   TokenStream out;
   expand_detail::typed_path_impl(out, ident, path);
 
