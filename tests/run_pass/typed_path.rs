@@ -115,6 +115,21 @@ pub struct Unicode {
 }
 from_params!(Unicode { café, 日本 });
 
+/// A capture written decomposed, `e` and U+0301: the compiler composes the
+/// name of the field (`é`), and the display names the capture as it does.
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/menu/:cafe\u{301}/:plat")]
+pub struct Decomposed {
+    pub café: String,
+    pub plat: u8,
+}
+
+impl norvane::extract::FromParams for Decomposed {
+    fn from_params(params: &norvane::extract::Params) -> Result<Self, ParamsError> {
+        Ok(Decomposed { café: params.parse("cafe\u{301}")?, plat: params.parse("plat")? })
+    }
+}
+
 /// Named by words that some editions reserve: `gen` (2024) and `async`
 /// (2018). Such a field is written raw in every edition; the capture is not.
 #[derive(TypedPath, Debug, PartialEq)]
@@ -238,6 +253,9 @@ fn any_identifier_names_a_capture() {
     let unicode = Unicode { café: "crème brûlée".into(), 日本: 3 };
     assert_eq!(unicode.to_string(), "/u/cr%C3%A8me%20br%C3%BBl%C3%A9e/3");
     assert_eq!(extract::<Unicode>(&unicode.to_string()), Ok(unicode));
+    let decomposed = Decomposed { café: "crème".into(), plat: 2 };
+    assert_eq!(decomposed.to_string(), "/menu/cr%C3%A8me/2");
+    assert_eq!(extract::<Decomposed>(&decomposed.to_string()), Ok(decomposed));
     let reserved = Reserved { r#gen: 2024, r#async: "a/b".into() };
     assert_eq!(reserved.to_string(), "/reserved/2024/a%2Fb");
     assert_eq!(extract::<Reserved>(&reserved.to_string()), Ok(reserved));

@@ -79,6 +79,48 @@ TokenStream self_pattern(SpanId span, const TokenStream& bindings) {
   return quoted(syntax::Site::own(span), "Self { #bindings }", {arg("bindings", bindings)});
 }
 
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The format string of the display: the literal of `format_str_from_path`,
+// unless a capture's name is not ASCII. The compiler reads such a name in its
+// normal form (NFC), which the engine cannot make: then the string is put
+// together with `concat!`, and each such name is `stringify!` of the
+// identifier the compiler made of it.
+TokenStream format_string(const std::vector<Segment>& segments,
+                          const std::vector<TokenStream>& captures) {
+  bool ascii = true;
+  for (const Segment& s : segments) {
+    if (s.kind == Segment::Kind::Capture) ascii = ascii && is_ascii(s.text);
+  }
+  if (ascii) return syntax::string_literal(format_str_from_path(segments), kCallSite);
+  std::vector<TokenStream> parts;
+  std::string text;
+  std::size_t capture = 0;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i != 0) text += '/';
+    const Segment& s = segments[i];
+    if (s.kind != Segment::Kind::Capture || is_ascii(s.text)) {
+      append_format_segment(text, s);
+    } else {
+      text += '{';
+      parts.push_back(syntax::string_literal(text, kCallSite));
+      Token name = captures[capture][0];
+      name.raw = false;  // `stringify!` would write the `r#`
+      parts.push_back(quoted(kCallSite, "::core::stringify!(#name)", {arg("name", name)}));
+      text = "}";
+    }
+    if (s.kind == Segment::Kind::Capture) ++capture;
+  }
+  parts.push_back(syntax::string_literal(text, kCallSite));
+  return quoted(kCallSite, "::core::concat!(#parts)",
+                {arg("parts", syntax::separated(parts, ',', kCallSite))});
+}
+
 // Structs with fields, named or tuple: they differ only in how the display
 // implementation binds the fields to the captures.
 TokenStream expand_with_fields(const Token& name, const Token& path,
@@ -95,7 +137,7 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
                                "&#capture.to_string(), ::norvane_extra::__private::PATH_SEGMENT,)",
                                {arg("capture", capture)}));
   }
-  const TokenStream format = syntax::string_literal(format_str_from_path(segments), kCallSite);
+  const TokenStream format = format_string(segments, captures);
   const TokenStream s = state_parameter(name, rejection);
 
   TokenStream out;

@@ -62,6 +62,8 @@ syntax::Result<std::vector<syntax::TokenStream>> captures_from_path(
 // the `r#` of a raw name) and the braces of the text doubled, so that the
 // text renders as it is written.
 std::string format_str_from_path(const std::vector<Segment>& segments);
+// Appends what one segment writes into the format string (no `/`).
+void append_format_segment(std::string& out, const Segment& segment);
 
 // "1 capture", "0 captures", "2 captures".
 std::string simple_pluralize(std::uint64_t count, std::string_view word);

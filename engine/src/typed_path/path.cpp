@@ -94,26 +94,29 @@ Result<std::vector<syntax::TokenStream>> captures_from_path(const std::vector<Se
   return captures;
 }
 
+void append_format_segment(std::string& out, const Segment& s) {
+  if (s.kind == Segment::Kind::Capture) {
+    // The format string names the argument without `r#`: rustc refuses
+    // raw names there, and matches `{type}` with the argument `r#type`.
+    std::string_view name = s.text;
+    if (name.starts_with(path_detail::kRawPrefix))
+      name.remove_prefix(path_detail::kRawPrefix.size());
+    out += '{';
+    out += name;
+    out += '}';
+    return;
+  }
+  for (const char c : s.text) {
+    out += c;
+    if (c == '{' || c == '}') out += c;
+  }
+}
+
 std::string format_str_from_path(const std::vector<Segment>& segments) {
   std::string out;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) out += '/';
-    const Segment& s = segments[i];
-    if (s.kind == Segment::Kind::Capture) {
-      // The format string names the argument without `r#`: rustc refuses
-      // raw names there, and matches `{type}` with the argument `r#type`.
-      std::string_view name = s.text;
-      if (name.starts_with(path_detail::kRawPrefix))
-        name.remove_prefix(path_detail::kRawPrefix.size());
-      out += '{';
-      out += name;
-      out += '}';
-      continue;
-    }
-    for (const char c : s.text) {
-      out += c;
-      if (c == '{' || c == '}') out += c;
-    }
+    append_format_segment(out, segments[i]);
   }
   return out;
 }
