@@ -131,11 +131,15 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
   const SpanId span = path.span;
   std::vector<TokenStream> arguments;
   arguments.reserve(captures.size());
-  for (const TokenStream& capture : captures) {
+  std::size_t capture = 0;
+  for (const Segment& s : segments) {
+    if (s.kind != Segment::Kind::Capture) continue;
+    // A wildcard's value spans segments: its `/` stay separators.
+    const TokenStream set = syntax::name_token(s.wildcard ? "PATH" : "PATH_SEGMENT", span);
     arguments.push_back(quoted(span,
                                "#capture = ::norvane_extra::__private::utf8_percent_encode("
-                               "&#capture.to_string(), ::norvane_extra::__private::PATH_SEGMENT,)",
-                               {arg("capture", capture)}));
+                               "&#capture.to_string(), ::norvane_extra::__private::#set,)",
+                               {arg("capture", captures[capture++]), arg("set", set)}));
   }
   const TokenStream format = format_string(segments, captures);
   const TokenStream s = state_parameter(name, rejection);

@@ -36,6 +36,7 @@ struct Segment {
   Kind kind = Kind::Text;
   std::string text;  // Text: the characters as they are; Capture: the name
   syntax::SpanId span = syntax::kCallSite;
+  bool wildcard = false;  // a `*name` capture, which takes the rest of the path
 
   friend bool operator==(const Segment&, const Segment&) = default;
 };

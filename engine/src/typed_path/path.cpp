@@ -66,10 +66,14 @@ Result<PathTemplate> parse_path(const syntax::Token& path) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view piece = text.substr(begin, end - begin);
     if (piece.starts_with(':') || piece.starts_with('*')) {
-      segments.push_back({Segment::Kind::Capture, std::string(piece.substr(1)), path.span});
+      segments.push_back({.kind = Segment::Kind::Capture,
+                          .text = std::string(piece.substr(1)),
+                          .span = path.span,
+                          .wildcard = piece.starts_with('*')});
       ++tmpl.captures;
     } else {
-      segments.push_back({Segment::Kind::Text, std::string(piece), path.span});
+      segments.push_back(
+          {.kind = Segment::Kind::Text, .text = std::string(piece), .span = path.span});
     }
     if (end == text.size()) break;
     begin = end + 1;
