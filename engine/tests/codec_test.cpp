@@ -123,6 +123,11 @@ TEST(Codec, RefusesMalformedBuffers) {
       {"empty ident", {NVM_WIRE_VERSION, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"string longer than buffer", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 'x'}},
       {"ident not UTF-8", {NVM_WIRE_VERSION, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'e', 0x89, 'm'}},
+      {"r#_", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, '_'}},
+      {"r#self", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 's', 'e', 'l', 'f'}},
+      {"r#Self", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 'S', 'e', 'l', 'f'}},
+      {"r#super", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 5, 0, 0, 0, 's', 'u', 'p', 'e', 'r'}},
+      {"r#crate", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 5, 0, 0, 0, 'c', 'r', 'a', 't', 'e'}},
       {"literal not UTF-8", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 2, 0, 0, 0, '"', 0xc0}},
   };
   // Every truncation of a valid buffer, too.

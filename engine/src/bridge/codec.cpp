@@ -146,6 +146,9 @@ syntax::Result<TokenStream> decode(const std::uint8_t* bytes, std::size_t size) 
         if (!r.u8(raw) || !r.u32(t.span) || !r.str(t.text, t.len))
           return malformed(at(r, "truncated identifier"));
         if (raw > 1 || !valid_ident(t) || !utf8(t)) return malformed(at(r, "malformed identifier"));
+        if (raw == 1 && syntax::cannot_be_raw(t.str())) {
+          return malformed(at(r, "raw identifier of a name that cannot be raw"));
+        }
         t.raw = raw == 1;
         break;
       }
