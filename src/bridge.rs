@@ -641,7 +641,9 @@ const INVALID_CAPTURE_NAME: (&str, &str) = around(diagnostic("InvalidCaptureName
 /// writes no identifier whose name no input token holds but a capture of a
 /// typed path, which it checks as far as ASCII tells; this is its message for
 /// a capture name that is not an identifier, at the capture's span (the path
-/// literal), rendered as the engine renders errors.
+/// literal), rendered as the engine renders errors. The name is written as
+/// Rust's debug form writes it, so that a character that shows nothing
+/// (U+200D) shows as its escape.
 #[allow(clippy::vec_init_then_push)]
 fn refused_capture(name: &str, raw: bool, span: Span) -> TokenStream {
     let (before, after) = INVALID_CAPTURE_NAME;
@@ -650,7 +652,9 @@ fn refused_capture(name: &str, raw: bool, span: Span) -> TokenStream {
     if raw {
         message.push_str("r#");
     }
-    message.push_str(name);
+    if fmt::Write::write_fmt(&mut message, format_args!("{}", name.escape_debug())).is_err() {
+        internal_error(format_args!("a message failed to print"));
+    }
     message.push_str(after);
     let punct = |ch, spacing| {
         let mut p = Punct::new(ch, spacing);
