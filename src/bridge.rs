@@ -503,12 +503,15 @@ fn check_ident(name: &str, raw: bool) -> Result<bool, &'static str> {
 /// The spans of the answer's trees: a tree located at a span of the table
 /// resolves as that span does, at the mixed site or at the call site. The
 /// mixed site itself is asked for once, and the call site is the table's
-/// first span; the engine writes runs of tokens at one place, so the span
-/// last made elsewhere is kept too, and most trees cost no call.
+/// first span. The engine writes runs of tokens at one place, and names the
+/// item or binds a capture between them, so the two spans last made
+/// elsewhere are kept too, and most trees cost no call.
 struct Resolver {
     call_site: Span,
     mixed_site: Option<Span>,
-    last: Option<(u32, u8, Span)>,
+    /// Span id, resolution and span made, the later first; span id 0, which
+    /// is never made, while empty.
+    recent: [(u32, u8, Span); 2],
 }
 
 impl Resolver {
@@ -529,15 +532,18 @@ impl Resolver {
         if id == 0 {
             return site;
         }
-        match self.last {
-            Some((last, at, made)) if last == id && at == resolution => made,
-            _ => {
-                called!(Resolve);
-                let made = span.resolved_at(site);
-                self.last = Some((id, resolution, made));
-                made
-            }
+        let [later, earlier] = self.recent;
+        if later.0 == id && later.1 == resolution {
+            return later.2;
         }
+        if earlier.0 == id && earlier.1 == resolution {
+            self.recent = [earlier, later];
+            return earlier.2;
+        }
+        called!(Resolve);
+        let made = span.resolved_at(site);
+        self.recent = [(id, resolution, made), later];
+        made
     }
 }
 
@@ -687,7 +693,7 @@ struct Decoded {
 
 fn decode(bytes: &[u8], spans: &[Span], leaves: &Leaves) -> Decoded {
     let mut r = Reader { bytes, pos: 0 };
-    let mut resolver = Resolver { call_site: spans[0], mixed_site: None, last: None };
+    let mut resolver = Resolver { call_site: spans[0], mixed_site: None, recent: [(0, 0, spans[0]); 2] };
     let version = r.u8("version");
     if version != WIRE_VERSION {
         malformed(format_args!("wire version {version}, expected {WIRE_VERSION}"));
