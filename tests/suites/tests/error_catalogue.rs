@@ -6,8 +6,9 @@
 //! - every message of the table is in the catalogue, so a new message cannot
 //!   ship undocumented;
 //! - every row of the table is used by the engine, so none lingers unused;
-//! - every message heading (`### MESSAGE`) is a message of the table, and is
-//!   followed by an input that makes the derives report exactly that message,
+//! - every message heading (`### MESSAGE`), as rustdoc renders it (the text
+//!   a reader sees and copies), is a message of the table, and is followed by
+//!   an input that makes the derives report exactly that text, byte for byte,
 //!   so an entry cannot go stale.
 
 mod support;
@@ -19,7 +20,7 @@ use std::path::{Path, PathBuf};
 use support::markdown;
 
 fn root() -> &'static Path {
-    Path::new(env!("CARGO_MANIFEST_DIR"))
+    support::root()
 }
 
 fn catalogue() -> String {
@@ -155,18 +156,69 @@ fn every_row_of_the_table_is_used_by_the_engine() {
     assert!(unused.is_empty(), "rows of diagnostics.def that the engine never uses: {unused:?}");
 }
 
-/// The message headings of the catalogue (`### MESSAGE`) and the first Rust
-/// block under each.
-fn entries(catalogue: &str) -> Vec<(String, Option<markdown::Block>)> {
+/// A message heading of the catalogue (`### MESSAGE`): the text a reader
+/// sees, as rustdoc renders it, and the first Rust block under it.
+struct Entry {
+    rendered: String,
+    block: Option<markdown::Block>,
+}
+
+fn entries(catalogue: &str) -> Vec<Entry> {
     let blocks = markdown::blocks(catalogue);
-    catalogue
-        .lines()
-        .filter_map(|line| line.strip_prefix("### "))
-        .map(|heading| {
+    let headings: Vec<&str> = catalogue.lines().filter_map(|line| line.strip_prefix("### ")).collect();
+    let rendered = rendered_headings();
+    assert_eq!(rendered.len(), headings.len(), "rustdoc renders {rendered:?} for the headings {headings:?}");
+    headings
+        .into_iter()
+        .zip(rendered)
+        .map(|(heading, rendered)| {
             let block = blocks.iter().find(|b| b.heading.as_deref() == Some(heading) && b.is_rust()).cloned();
-            (heading.to_owned(), block)
+            Entry { rendered, block }
         })
         .collect()
+}
+
+/// The text of every third-level heading of `docs/ERRORS.md` as rustdoc
+/// renders the page, on the crate's page and as a page of its own: its
+/// markup gone (code spans keep their text, backticks inside them
+/// included), its entities decoded, and its punctuation as rustdoc sets it
+/// (`...` outside code becomes an ellipsis, quotes become curly).
+fn rendered_headings() -> Vec<String> {
+    let dir = support::scratch_dir("error_catalogue_rendered");
+    let rustdoc = std::env::var_os("RUSTDOC").unwrap_or_else(|| "rustdoc".into());
+    support::run(
+        std::process::Command::new(rustdoc)
+            .arg("--markdown-no-toc")
+            .arg(root().join("docs/ERRORS.md"))
+            .arg("-o")
+            .arg(&dir),
+    );
+    let html = fs::read_to_string(dir.join("ERRORS.html")).expect("reading the rendered catalogue");
+    let mut headings = Vec::new();
+    for piece in html.split("<h3").skip(1) {
+        let inner =
+            &piece[piece.find('>').expect("a heading's tag") + 1..piece.find("</h3>").expect("a heading's end")];
+        // The anchor rustdoc puts before the text.
+        let inner = match inner.find("</a>") {
+            Some(end) if inner.starts_with("<a class=\"doc-anchor\"") => &inner[end + 4..],
+            _ => inner,
+        };
+        let mut text = String::new();
+        let mut in_tag = false;
+        for c in inner.chars() {
+            match c {
+                '<' => in_tag = true,
+                '>' => in_tag = false,
+                c if !in_tag => text.push(c),
+                _ => {}
+            }
+        }
+        for (entity, c) in [("&lt;", "<"), ("&gt;", ">"), ("&quot;", "\""), ("&#39;", "'"), ("&amp;", "&")] {
+            text = text.replace(entity, c);
+        }
+        headings.push(text);
+    }
+    headings
 }
 
 #[test]
@@ -177,7 +229,7 @@ fn every_entry_of_the_catalogue_is_a_message_its_input_reports() {
     let mut lib = String::new();
     let mut cases = Vec::new();
     let mut failures = Vec::new();
-    for (n, (heading, block)) in entries(&catalogue).into_iter().enumerate() {
+    for (n, Entry { rendered: heading, block }) in entries(&catalogue).into_iter().enumerate() {
         if !rows.iter().any(|row| matches(&row.pattern, &heading, true)) {
             failures.push(format!("`{heading}`: no such message in the engine's table"));
         }

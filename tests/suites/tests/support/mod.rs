@@ -9,9 +9,19 @@ pub mod markdown;
 
 use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
-use std::sync::Mutex;
+use std::sync::{Mutex, OnceLock};
 
 use json::Json;
+
+/// The repository's root: the macro crate's package, whose files these
+/// suites read (this package is `tests/suites` in it).
+pub fn root() -> &'static Path {
+    static ROOT: OnceLock<PathBuf> = OnceLock::new();
+    ROOT.get_or_init(|| {
+        let root = Path::new(env!("CARGO_MANIFEST_DIR")).join("../..");
+        root.canonicalize().unwrap_or_else(|e| panic!("{}: {e}", root.display()))
+    })
+}
 
 /// What the crates compiled by these tests link against.
 pub struct Built {
@@ -40,33 +50,22 @@ pub fn built() -> &'static Built {
     found
 }
 
-/// Asks cargo rather than guessing from file names: after `cargo test` has
-/// built both packages, `cargo build` of them is a no-op whose JSON messages
-/// name the exact files, even when the deps directory holds stale variants.
-fn find_built() -> Built {
+/// The compiler-artifact messages of `cargo build` of `packages`, into the
+/// target directory and profile of this test binary. Asks cargo rather than
+/// guessing from file names: after `cargo test` has built the packages,
+/// `cargo build` of them is a no-op whose JSON messages name the exact
+/// files, even when the deps directory holds stale variants.
+fn cargo_build(packages: &[&str]) -> Vec<Json> {
     // This binary is target/<profile dir>/deps/<name>-<hash>.
     let exe = std::env::current_exe().expect("current_exe");
     let profile_dir = exe.parent().and_then(Path::parent).expect("target/<profile>/deps");
     let target_dir = profile_dir.parent().expect("target dir");
     let mut cargo = Command::new(std::env::var_os("CARGO").unwrap_or_else(|| env!("CARGO").into()));
-    cargo
-        .args([
-            "build",
-            "--quiet",
-            "--message-format=json",
-            "-p",
-            "norvane-macros",
-            "-p",
-            "norvane",
-            "-p",
-            "norvane_extra",
-            "-p",
-            "norvane-tests-edition2015",
-        ])
-        .arg("--manifest-path")
-        .arg(Path::new(env!("CARGO_MANIFEST_DIR")).join("Cargo.toml"))
-        .arg("--target-dir")
-        .arg(target_dir);
+    cargo.args(["build", "--quiet", "--message-format=json"]);
+    for package in packages {
+        cargo.args(["-p", package]);
+    }
+    cargo.arg("--manifest-path").arg(root().join("Cargo.toml")).arg("--target-dir").arg(target_dir);
     match profile_dir.file_name().and_then(|n| n.to_str()) {
         Some("debug") => {}
         Some("release") => {
@@ -79,13 +78,25 @@ fn find_built() -> Built {
     }
     let output = cargo.output().expect("running cargo");
     assert!(output.status.success(), "cargo build failed:\n{}", String::from_utf8_lossy(&output.stderr));
+    String::from_utf8_lossy(&output.stdout)
+        .lines()
+        .filter_map(|line| Json::parse(line).ok())
+        .filter(|message| message.get("reason").str() == Some("compiler-artifact"))
+        .collect()
+}
 
+/// The command-line expander that cargo builds (tools/norvane-expand).
+pub fn expander() -> PathBuf {
+    cargo_build(&["norvane-expand"])
+        .iter()
+        .find_map(|message| message.get("executable").str().map(PathBuf::from))
+        .expect("cargo named no norvane-expand executable")
+}
+
+fn find_built() -> Built {
+    let exe = std::env::current_exe().expect("current_exe");
     let (mut macros, mut norvane, mut norvane_extra, mut edition2015) = (None, None, None, None);
-    for line in String::from_utf8_lossy(&output.stdout).lines() {
-        let Ok(message) = Json::parse(line) else { continue };
-        if message.get("reason").str() != Some("compiler-artifact") {
-            continue;
-        }
+    for message in cargo_build(&["norvane-macros", "norvane", "norvane_extra", "norvane-tests-edition2015"]) {
         let files = message.get("filenames").array().iter().filter_map(Json::str).map(PathBuf::from);
         match message.get("target").get("name").str() {
             Some("norvane_macros") => macros = files.into_iter().find(|f| !has_extension(f, "d")),
@@ -110,18 +121,13 @@ pub fn has_extension(path: &Path, extension: &str) -> bool {
 }
 
 impl Built {
-    /// A rustc command that type-checks the library crate at `root` against
-    /// the macros, the stand-in and the run-pass crate of edition 2015,
-    /// writing diagnostics as JSON to stderr.
-    /// Warnings are off so that stderr holds only errors and what the macros
-    /// print. `NORVANE_MACROS_DEBUG` is removed from the environment.
-    pub fn rustc(&self, root: &Path, edition: &str, out_dir: &Path) -> Command {
+    /// A rustc command of `edition` that sees the macros, the stand-ins and
+    /// the run-pass crate of edition 2015 as extern crates, with `NORVANE_MACROS_DEBUG` removed from the
+    /// environment; the caller adds what to build.
+    pub fn rustc_with_crates(&self, edition: &str) -> Command {
         let mut rustc = Command::new(std::env::var_os("RUSTC").unwrap_or_else(|| "rustc".into()));
         rustc
-            .args(["--edition", edition, "--crate-type", "lib", "--emit=metadata", "--error-format=json"])
-            .args(["-A", "warnings"])
-            .arg("--out-dir")
-            .arg(out_dir)
+            .args(["--edition", edition])
             .arg("--extern")
             .arg(format!("norvane_macros={}", self.macros.display()))
             .arg("--extern")
@@ -132,8 +138,23 @@ impl Built {
             .arg(format!("norvane_tests_edition2015={}", self.edition2015.display()))
             .arg("-L")
             .arg(format!("dependency={}", self.deps.display()))
-            .arg(root)
             .env_remove("NORVANE_MACROS_DEBUG");
+        rustc
+    }
+
+    /// A rustc command that type-checks the library crate at `root` against
+    /// the macros, the stand-in and the run-pass crate of edition 2015,
+    /// writing diagnostics as JSON to stderr.
+    /// Warnings are off so that stderr holds only errors and what the macros
+    /// print.
+    pub fn rustc(&self, root: &Path, edition: &str, out_dir: &Path) -> Command {
+        let mut rustc = self.rustc_with_crates(edition);
+        rustc
+            .args(["--crate-type", "lib", "--emit=metadata", "--error-format=json"])
+            .args(["-A", "warnings"])
+            .arg("--out-dir")
+            .arg(out_dir)
+            .arg(root);
         rustc
     }
 }
