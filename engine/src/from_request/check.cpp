@@ -57,7 +57,7 @@ std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& typ
 // The item's own name, when it is extracted whole through `State`.
 syntax::Optional<TokenStream> state_from_via(const Ident& name, const syntax::Path& via) {
   if (!path_ident_is_state(via)) return syntax::kNone;
-  return TokenStream{syntax::ident_token(name)};
+  return TokenStream{syntax::item_name(name)};
 }
 
 // The `T` of every `State<T>` field, in field order.

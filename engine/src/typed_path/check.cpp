@@ -91,7 +91,13 @@ Result<std::vector<syntax::TokenStream>> captures_from_path(const std::vector<Se
     if (s.kind != Segment::Kind::Capture) continue;
     Result<syntax::Ident> ident = capture_ident(s);
     if (!ident) return syntax::fail(std::move(ident.error()));
-    captures.push_back(syntax::owned_ident(*ident));
+    // At the call site: the field it binds is the input's, and the
+    // generated locals (`f`) are not; the compiler reports no use of a
+    // deprecated field there. A name that is a keyword in some edition is
+    // raw, which the macro's edition reads as that name too.
+    syntax::TokenStream capture = syntax::owned_ident(*ident);
+    capture[0].resolution = syntax::Resolution::CallSite;
+    captures.push_back(std::move(capture));
   }
   return captures;
 }

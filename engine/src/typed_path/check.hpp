@@ -31,11 +31,11 @@ struct Plan {
 // captures. Fills `plan` from `input`.
 syntax::Result<void> check(const syntax::Item& item, Input& input, Plan& plan);
 
-// One identifier per capture, in template order, at the capture's span; a
-// name written `r#name`, and a name that some edition reserves (`gen`,
-// `async`, ...), is a raw identifier. A name that is not an identifier fails
-// at the capture's span (the bridge has the compiler judge names that are not
-// ASCII).
+// One identifier per capture, in template order, at the capture's span and
+// resolving at the call site; a name written `r#name`, and a name that some
+// edition reserves (`gen`, `async`, ...), is a raw identifier. A name that is
+// not an identifier fails at the capture's span (the bridge has the compiler
+// judge names that are not ASCII).
 syntax::Result<std::vector<syntax::TokenStream>> captures_from_path(
     const std::vector<Segment>& segments);
 

@@ -25,22 +25,23 @@ namespace {
 
 void typed_path_impl(TokenStream& out, const Token& name, const Token& path) {
   quote(out, path.span,
-        "#[automatically_derived] "
+        "#allow #[automatically_derived] "
         "impl ::norvane_extra::routing::TypedPath for #name { "
         "const PATH: &'static str = #path; "
         "}",
-        {arg("name", name), arg("path", path)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("name", name), arg("path", path)});
 }
 
 void display_impl(TokenStream& out, const Token& name, SpanId span, const TokenStream& attrs,
                   const TokenStream& body) {
   quote(out, span,
-        "#[automatically_derived] "
+        "#allow #[automatically_derived] "
         "impl ::std::fmt::Display for #name { "
         "#attrs "
         "fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result { #body } "
         "}",
-        {arg("name", name), arg("attrs", attrs), arg("body", body)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("name", name), arg("attrs", attrs),
+         arg("body", body)});
 }
 
 // The name of the state parameter, `S` unless the struct's name or its
@@ -56,7 +57,7 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
                     const TokenStream& rejection, const TokenStream& state,
                     const TokenStream& body) {
   quote(out, kCallSite,
-        "#[::norvane::async_trait] "
+        "#allow #[::norvane::async_trait] "
         "#[automatically_derived] "
         "impl<#s> ::norvane::extract::FromRequestParts<#s> for #name "
         "where #s: ::std::marker::Send + ::std::marker::Sync, "
@@ -65,8 +66,8 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
         "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &#s,) "
         "-> ::std::result::Result<Self, Self::Rejection> { #body } "
         "}",
-        {arg("s", s), arg("name", name), arg("rejection", rejection), arg("state", state),
-         arg("body", body)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("s", s), arg("name", name),
+         arg("rejection", rejection), arg("state", state), arg("body", body)});
 }
 
 // `Self { «bindings» }`, resolving as the path literal does: a capture that
@@ -74,6 +75,48 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
 // only for a pattern of the user's own code.
 TokenStream self_pattern(SpanId span, const TokenStream& bindings) {
   return quoted(syntax::Site::own(span), "Self { #bindings }", {arg("bindings", bindings)});
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The format string of the display: the literal of `format_str_from_path`,
+// unless a capture's name is not ASCII. The compiler reads such a name in its
+// normal form (NFC), which the engine cannot make: then the string is put
+// together with `concat!`, and each such name is `stringify!` of the
+// identifier the compiler made of it.
+TokenStream format_string(const std::vector<Segment>& segments,
+                          const std::vector<TokenStream>& captures) {
+  bool ascii = true;
+  for (const Segment& s : segments) {
+    if (s.kind == Segment::Kind::Capture) ascii = ascii && is_ascii(s.text);
+  }
+  if (ascii) return syntax::string_literal(format_str_from_path(segments), kCallSite);
+  std::vector<TokenStream> parts;
+  std::string text;
+  std::size_t capture = 0;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i != 0) text += '/';
+    const Segment& s = segments[i];
+    if (s.kind != Segment::Kind::Capture || is_ascii(s.text)) {
+      append_format_segment(text, s);
+    } else {
+      text += '{';
+      parts.push_back(syntax::string_literal(text, kCallSite));
+      Token name = captures[capture][0];
+      name.raw = false;  // `stringify!` would write the `r#`
+      parts.push_back(quoted(kCallSite, "::core::stringify!(#name)", {arg("name", name)}));
+      text = "}";
+    }
+    if (s.kind == Segment::Kind::Capture) ++capture;
+  }
+  parts.push_back(syntax::string_literal(text, kCallSite));
+  return quoted(kCallSite, "::core::concat!(#parts)",
+                {arg("parts", syntax::separated(parts, ',', kCallSite))});
 }
 
 bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
@@ -111,14 +154,17 @@ TokenStream expand_with_fields(const Token& name, const Plan& plan, const TokenS
   const SpanId span = path.span;
   std::vector<TokenStream> arguments;
   arguments.reserve(plan.captures.size());
-  for (const TokenStream& capture : plan.captures) {
+  std::size_t capture = 0;
+  for (const Segment& s : plan.path.segments) {
+    if (s.kind != Segment::Kind::Capture) continue;
+    // A wildcard's value spans segments: its `/` stay separators.
+    const TokenStream set = syntax::name_token(s.wildcard ? "PATH" : "PATH_SEGMENT", span);
     arguments.push_back(quoted(span,
                                "#capture = ::norvane_extra::__private::utf8_percent_encode("
-                               "&#capture.to_string(), ::norvane_extra::__private::PATH_SEGMENT,)",
-                               {arg("capture", capture)}));
+                               "&#capture.to_string(), ::norvane_extra::__private::#set,)",
+                               {arg("capture", plan.captures[capture++]), arg("set", set)}));
   }
-  const TokenStream format =
-      syntax::string_literal(format_str_from_path(plan.path.segments), kCallSite);
+  const TokenStream format = format_string(plan.path.segments, plan.captures);
   const TokenStream s = state_parameter(name, plan.rejection);
 
   TokenStream out;
@@ -196,7 +242,7 @@ Result<TokenStream> expand(const syntax::Item& item) {
   Input input = read_input(item);
   Plan plan;
   if (Result<void> r = check(item, input, plan); !r) return syntax::fail(std::move(r.error()));
-  const Token name = syntax::ident_token(item.ident);
+  const Token name = syntax::item_name(item.ident);
   switch (item.fields.kind) {
     case syntax::Fields::Kind::Unit:
       return expand_unit_fields(name, plan);

@@ -23,10 +23,14 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view piece = text.substr(begin, end - begin);
     if (piece.starts_with(':') || piece.starts_with('*')) {
-      segments.push_back({Segment::Kind::Capture, std::string(piece.substr(1)), path.span});
+      segments.push_back({.kind = Segment::Kind::Capture,
+                          .text = std::string(piece.substr(1)),
+                          .span = path.span,
+                          .wildcard = piece.starts_with('*')});
       ++tmpl.captures;
     } else {
-      segments.push_back({Segment::Kind::Text, std::string(piece), path.span});
+      segments.push_back(
+          {.kind = Segment::Kind::Text, .text = std::string(piece), .span = path.span});
     }
     if (end == text.size()) break;
     begin = end + 1;
@@ -34,25 +38,28 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path) {
   return tmpl;
 }
 
+void append_format_segment(std::string& out, const Segment& s) {
+  if (s.kind == Segment::Kind::Capture) {
+    // The format string names the argument without `r#`: rustc refuses
+    // raw names there, and matches `{type}` with the argument `r#type`.
+    std::string_view name = s.text;
+    if (name.starts_with(syntax::kRawPrefix)) name.remove_prefix(syntax::kRawPrefix.size());
+    out += '{';
+    out += name;
+    out += '}';
+    return;
+  }
+  for (const char c : s.text) {
+    out += c;
+    if (c == '{' || c == '}') out += c;
+  }
+}
+
 std::string format_str_from_path(const std::vector<Segment>& segments) {
   std::string out;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) out += '/';
-    const Segment& s = segments[i];
-    if (s.kind == Segment::Kind::Capture) {
-      // The format string names the argument without `r#`: rustc refuses
-      // raw names there, and matches `{type}` with the argument `r#type`.
-      std::string_view name = s.text;
-      if (name.starts_with(syntax::kRawPrefix)) name.remove_prefix(syntax::kRawPrefix.size());
-      out += '{';
-      out += name;
-      out += '}';
-      continue;
-    }
-    for (const char c : s.text) {
-      out += c;
-      if (c == '{' || c == '}') out += c;
-    }
+    append_format_segment(out, segments[i]);
   }
   return out;
 }

@@ -23,6 +23,7 @@ struct Segment {
   Kind kind = Kind::Text;
   std::string text;  // Text: the characters as they are; Capture: the name
   syntax::SpanId span = syntax::kCallSite;
+  bool wildcard = false;  // a `*name` capture, which takes the rest of the path
 
   friend bool operator==(const Segment&, const Segment&) = default;
 };
@@ -45,6 +46,8 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path);
 // the `r#` of a raw name) and the braces of the text doubled, so that the
 // text renders as it is written.
 std::string format_str_from_path(const std::vector<Segment>& segments);
+// Appends what one segment writes into the format string (no `/`).
+void append_format_segment(std::string& out, const Segment& segment);
 
 struct Input {
   syntax::Result<Attrs> attrs;
