@@ -307,19 +307,17 @@ TokenStream impl_struct_by_extracting_all_at_once(const syntax::Item& item, cons
 // An enum through another extractor.
 TokenStream impl_enum_by_extracting_all_at_once(const syntax::Item& item, const Plan& plan,
                                                 Trait trait) {
-  const Ident& name = item.ident;
-  const syntax::Path& via = *plan.via;
-  const syntax::Optional<syntax::Path>& rejection = plan.rejection;
-  const SpanId span = span_of(via);
+  const SpanId span = span_of(*plan.via);
   const TokenStream inner = name_token("inner", span);
-  const State own = plan.state.with_parameter(written_names(name, &via, rejection, {}).fresh("S"));
+  const State own = plan.state.with_parameter(
+      written_names(item.ident, &*plan.via, plan.rejection, {}).fresh("S"));
   ImplPieces p;
   p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
   p.trait_generics = own.trait_generics();
-  p.self_ty = TokenStream{syntax::item_name(name)};
+  p.self_ty = TokenStream{syntax::item_name(item.ident)};
   p.predicates = own.bounds();
-  p.rejection = rejection_type_of(rejection);
-  p.body = run_via(trait, span, via, inner, inner, map_err_of(rejection));
+  p.rejection = rejection_type_of(plan.rejection);
+  p.body = run_via(trait, span, *plan.via, inner, inner, map_err_of(plan.rejection));
   return extractor_impl(trait, span, own, p);
 }
 

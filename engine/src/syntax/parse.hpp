@@ -155,6 +155,10 @@ class Parser {
   [[nodiscard]] bool peek_segment() const;   // an identifier or `self`, `Self`, `super`, `crate`
   [[nodiscard]] bool parse_lifetime(Ident* out);  // the name after the `'`
   [[nodiscard]] bool parse_lifetime_bounds();
+  // After an element of a list that `close` ends: one `,`, consumed, or
+  // `close` itself, left for the list's end; anything else fails with
+  // "expected `,` or `>`".
+  [[nodiscard]] bool list_separator(char close);
 
   // parse_types.cpp
   [[nodiscard]] bool parse_type_in(bool allow_plus, PathShape* shape, Type& out);

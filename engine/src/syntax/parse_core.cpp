@@ -277,6 +277,15 @@ bool Parser::parse_lifetime_bounds() {
   return true;
 }
 
+bool Parser::list_separator(char close) {
+  Lookahead la(*this);
+  if (la.peek_punct(',')) {
+    advance();
+    return true;
+  }
+  return la.peek_punct(close) || reject(la.error());
+}
+
 bool Lookahead::record(std::string_view text, bool quoted, bool found) {
   if (count_ < kMaxTried) tried_[count_++] = {text, quoted};
   return found;

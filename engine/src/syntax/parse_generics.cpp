@@ -62,13 +62,7 @@ bool Parser::parse_generics(Generics& g) {
     }
     param.tokens = since(pm);
     params.push(param);
-    Lookahead after(*this);
-    if (after.peek_punct(',')) {
-      advance();
-      continue;
-    }
-    if (!after.peek_punct('>')) return reject(after.error());
-    break;
+    NVM_TRY(list_separator('>'));
   }
   g.params = params.finish();
   g.gt = peek();

@@ -403,12 +403,7 @@ bool Parser::parse_angle_args_body(Seq<GenericArg>* out) {
     }
     arg.tokens = since(am);
     if (out != nullptr) args.push(arg);
-    Lookahead la(*this);
-    if (la.peek_punct(',')) {
-      advance();
-      continue;
-    }
-    if (!la.peek_punct('>')) return reject(la.error());
+    NVM_TRY(list_separator('>'));
   }
   advance();  // `>`
   if (out != nullptr) *out = args.finish();
@@ -459,12 +454,7 @@ bool Parser::parse_binder() {
         if (can_begin_bound()) NVM_TRY(parse_bounds(true));
       }
     }
-    Lookahead la(*this);
-    if (la.peek_punct(',')) {
-      advance();
-      continue;
-    }
-    if (!la.peek_punct('>')) return reject(la.error());
+    NVM_TRY(list_separator('>'));
   }
   advance();  // `>`
   ascend();
