@@ -38,14 +38,9 @@
 //! `link` run them, as `engine` calls them: the expander's build script
 //! (tools/norvane-expand) shares the same modules.
 //!
-//! Cargo compiles this script unoptimised in every clean build, before any
-//! C++ compiles, with a codegen unit for each module of the standard library
-//! whose generic or inline code it uses (in an incremental build): about
-//! 3 ms of CPU each. So it is written plainly (docs/ARCHITECTURE.md,
-//! "Building and linking"): loops and matches rather than iterator adapters
-//! and closures handed to combinators, ASCII text helpers of its own rather
-//! than string patterns and `format!`, paths as strings, no trait impls of
-//! its own but one, and every command made by one builder
+//! Cargo compiles this script in every clean build, before any C++ compiles:
+//! it is plain code (docs/ARCHITECTURE.md, "Plain Rust where every clean
+//! build compiles it"), every command made by one builder
 //! (`compile::command`).
 
 #[path = "build-script/compile.rs"]

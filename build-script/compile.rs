@@ -56,7 +56,7 @@ pub fn unit(out_dir: &str, name: &str, members: &[String], prelude: &str, extens
 /// `program` with the words of `lists` as its arguments. Every command of
 /// the build script is made here, with arguments of one type: each type an
 /// argument is given as would instantiate the standard library's builders
-/// anew, in a script that compiles unoptimised in every clean build. The
+/// anew. The
 /// commands are never dropped (the script runs a handful and exits), which
 /// keeps the code that drops one, and the map of variables it holds, out of
 /// the script.

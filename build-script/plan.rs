@@ -347,7 +347,7 @@ pub fn next_part<'a>(text: &'a str, separator: u8, at: &mut usize) -> Option<&'a
 }
 
 /// The parts joined. Every string of the build script that is not a
-/// message is made so, rather than with `format!`: see the note in build.rs.
+/// message is made so, rather than with `format!`.
 pub fn cat(parts: &[&str]) -> String {
     let mut out = String::new();
     for part in parts {
@@ -524,8 +524,7 @@ fn archiver(input: &Inputs<'_>, target: &Target<'_>) -> Archiver {
     Archiver { program, args, origin, style, mode, env }
 }
 
-/// Appends words to a command line. (Loops rather than iterator adapters:
-/// the build script compiles unoptimised in every clean build.)
+/// Appends words to a command line.
 fn push(list: &mut Vec<String>, words: &[&str]) {
     for word in words {
         list.push((*word).to_owned());

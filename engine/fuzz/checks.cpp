@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +11,8 @@
 #include "derives.hpp"
 #include "driver.hpp"
 #include "norvane_macros.h"
+#include "syntax/lexicon.hpp"
 #include "syntax/parse.hpp"
-#include "tools/derive_names.hpp"
 #include "tools/oracles.hpp"
 #include "tools/rendered_errors.hpp"
 #include "tools/wire.hpp"
@@ -185,7 +186,7 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
     // the bare tag.
     const unsigned resolution = tag >> 4U;
     tag &= 0x0fU;
-    if (resolution > NVM_RESOLUTION_MIXED_SITE ||
+    if (resolution > NVM_RESOLUTION_CALL_SITE ||
         (resolution != NVM_RESOLUTION_OWN && tag == NVM_TAG_GROUP_END)) {
       return malformed("resolution");
     }
@@ -195,6 +196,9 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
         if (text.empty() || !utf8(text) ||
             std::ranges::any_of(text, [](std::uint8_t c) { return c <= 0x20 || c == 0x7f; })) {
           return malformed("identifier text");
+        }
+        if (a == 1 && syntax::cannot_be_raw(std::string(text.begin(), text.end()))) {
+          return malformed("raw identifier that cannot be raw");
         }
         break;
       case NVM_TAG_PUNCT:
@@ -288,7 +292,7 @@ void check_expansions(const TokenStream& input, Groups groups) {
   for (const DeriveEntry& entry : kDerives) {
     const Expansion direct = run_derive(entry.derive, range);
     const Call c = call(static_cast<std::uint32_t>(entry.derive), wire);
-    const std::string who = std::string(tools::derive_name(entry.derive)) + ": ";
+    const std::string who = std::string(entry.name) + ": ";
     NVM_CHECK(direct.internal_error.empty(), who + direct.internal_error);
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");

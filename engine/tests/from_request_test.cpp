@@ -1,4 +1,4 @@
-#include "from_request/internals.hpp"
+#include "from_request/check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,26 +111,30 @@ TEST(FromRequest, ResolvesAnEnumsStateFromItsAttributeAlone) {
   }
 }
 
-// The container, each field, each variant and each field inside a variant:
-// read once each, whatever the checks and generators then ask of them, and
-// an unreadable element's error kept for the check that meets it.
-TEST(FromRequest, ReadsEachElementsAttributesOnce) {
+// The container, each field, each variant and each field inside a variant
+// have a record of their own, and an unreadable element's error is kept for
+// the check that meets it. (That nothing else reads attributes, the include
+// graph test checks.)
+TEST(FromRequest, ReadsEachElementsAttributesIntoItsOwnRecord) {
   struct Case {
     const char* input;
-    std::size_t reads;
+    std::size_t fields;
+    std::size_t variants;
     std::size_t unreadable;
   };
   const Case cases[] = {
-      {"struct S;", 1, 0},
-      {"struct S { a: State<A>, #[from_request(via(Extension))] b: B, c: C }", 4, 0},
-      {"#[from_request(via(Form))] struct S(#[from_request(nonsense)] A, B);", 3, 1},
-      {"#[from_request(via(Json))] enum E { #[from_request(x)] A(u8, u8), B { c: u8 }, D }", 7, 1},
+      {"struct S;", 0, 0, 0},
+      {"struct S { a: State<A>, #[from_request(via(Extension))] b: B, c: C }", 3, 0, 0},
+      {"#[from_request(via(Form))] struct S(#[from_request(nonsense)] A, B);", 2, 0, 1},
+      {"#[from_request(via(Json))] enum E { #[from_request(x)] A(u8, u8), B { c: u8 }, D }", 0, 3,
+       1},
   };
   for (const auto& c : cases) {
     const Source src(c.input);
     const auto item = parse(src);
     const auto input = norvane::from_request::read_input(item);
-    EXPECT_EQ(input.attribute_reads, c.reads) << c.input;
+    EXPECT_EQ(input.fields.size(), c.fields) << c.input;
+    EXPECT_EQ(input.variants.size(), c.variants) << c.input;
     std::size_t unreadable = 0;
     for (const auto& f : input.fields) unreadable += f.attrs ? 0 : 1;
     for (const auto& v : input.variants) {
@@ -296,39 +300,39 @@ TEST(FromRequest, ReportsOnlyTheFirstFailure) {
 // The generated code applies the via extractor to a type of its own, so a
 // via path with arguments is refused where it is read, before anything else
 // of its element is checked.
-TEST(FromRequest, RefusesAViaWithGenericArgumentsAtTheFirstAngle) {
+TEST(FromRequest, RefusesAViaWithGenericArgumentsOverTheArguments) {
   const auto msg = [](const char* name) {
     return std::string("`via` takes the extractor without generic arguments: write `via(") + name +
            ")`";
   };
   const std::string form = msg("Form");
   const DiagCase cases[] = {
-      {Derive::FromRequest, "#[from_request(via(Form<X>))]\nstruct S;", {form, "1:24", "1:24"}},
-      {Derive::FromRequest, "#[from_request(via(a::Form<X>))]\nenum E {}", {form, "1:27", "1:27"}},
+      {Derive::FromRequest, "#[from_request(via(Form<X>))]\nstruct S;", {form, "1:24", "1:26"}},
+      {Derive::FromRequest, "#[from_request(via(a::Form<X>))]\nenum E {}", {form, "1:27", "1:29"}},
       // Arguments on an earlier segment, and the turbofish form.
       {Derive::FromRequestParts,
        "#[from_request(via(m<u8>::Form))]\nstruct S;",
-       {form, "1:21", "1:21"}},
-      {Derive::FromRequest, "#[from_request(via(Form::<X>))]\nstruct S;", {form, "1:26", "1:26"}},
+       {form, "1:21", "1:24"}},
+      {Derive::FromRequest, "#[from_request(via(Form::<X>))]\nstruct S;", {form, "1:26", "1:28"}},
       {Derive::FromRequest,
        "#[from_request(via(r#Form<X>))]\nstruct S;",
-       {msg("r#Form"), "1:26", "1:26"}},
-      {Derive::FromRequest, "#[from_request(via(Form(X)))]\nstruct S;", {form, "1:24", "1:24"}},
+       {msg("r#Form"), "1:26", "1:28"}},
+      {Derive::FromRequest, "#[from_request(via(Form(X)))]\nstruct S;", {form, "1:24", "1:26"}},
       // Before the wrapper's generics are looked at by the generator, a
       // duplicate key, the conflict with a field's via, and the refusal of a
       // via on a variant.
       {Derive::FromRequest,
        "#[from_request(via(Form<T>), via(Json))]\nstruct W<T>(T);",
-       {form, "1:24", "1:24"}},
+       {form, "1:24", "1:26"}},
       {Derive::FromRequest,
        "#[from_request(via(Form))]\nstruct S(#[from_request(via(Extension<u8>))] u8);",
-       {msg("Extension"), "2:38", "2:38"}},
+       {msg("Extension"), "2:38", "2:41"}},
       {Derive::FromRequest,
        "#[from_request(via(J))]\nenum E {\n  #[from_request(via(State<A>))]\n  A,\n}",
-       {msg("State"), "3:27", "3:27"}},
+       {msg("State"), "3:27", "3:29"}},
       {Derive::FromRequestParts,
        "struct S {\n  #[from_request(via(Extension<User>))] user: User,\n}",
-       {msg("Extension"), "2:31", "2:31"}},
+       {msg("Extension"), "2:31", "2:36"}},
   };
   expect_one_diag(cases);
 }

@@ -1,8 +1,9 @@
 // The words and characters of Rust's lexical grammar that the engine and its
 // tools share, each written once: the characters a punctuation token holds,
-// the keywords, the names that cannot be raw and the classes of ASCII
-// identifier characters. What the Rust side needs too is defined in the C
-// header, which the Rust side is checked against.
+// the keywords, the prefix of raw identifiers and the names that cannot be
+// raw, and the classes of ASCII identifier characters. What the Rust side
+// needs too is defined in the C header, which the Rust side is checked
+// against.
 #pragma once
 
 #include <array>
@@ -37,6 +38,9 @@ constexpr bool may_be_identifier(std::string_view s) {
   }
   return true;
 }
+
+// What a raw identifier is written with before its name: `r#type`.
+inline constexpr std::string_view kRawPrefix = "r#";
 
 // The keywords that stay keywords when written raw (NVM_NEVER_RAW).
 constexpr bool cannot_be_raw(std::string_view word) {
@@ -83,6 +87,12 @@ constexpr bool is_keyword(std::string_view word) {
 // edition, so in a name these are names.
 constexpr bool is_edition_keyword(std::string_view word) {
   return word == "async" || word == "await" || word == "dyn" || word == "try" || word == "gen";
+}
+
+// The keywords of the engine's edition (2021) that a crate of 2015 takes for
+// names: such a name, unless raw, cannot resolve at the mixed site.
+constexpr bool is_keyword_at_mixed_site(std::string_view word) {
+  return is_edition_keyword(word) && word != "gen";
 }
 
 // Whether `word` is a keyword in every edition, and so never a name.
