@@ -48,6 +48,9 @@ impl Next {
 /// extractors and [`Next`] (see the module's page). `T` tells the
 /// implementations apart by the arguments' types; callers leave it to
 /// inference.
+#[diagnostic::on_unimplemented(
+    note = "a middleware is an `async fn` of extractors followed by `Next`, that returns a type that is `IntoResponse`, and whose future is `Send`: `#[debug_middleware]` on it, with the feature `debug-checks` of norvane, says which of these fails, and where"
+)]
 pub trait Middleware<T, S>: Clone + Send + Sync + 'static {
     /// Extracts the arguments from `request` and `state`, then runs the
     /// function with `next`; a refusing extractor's rejection is the answer.

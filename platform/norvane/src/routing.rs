@@ -60,6 +60,9 @@ pub type HandlerFuture<'a> = Pin<Box<dyn Future<Output = Response> + Send + 'a>>
 /// A function that answers requests with application state `S`: an `async
 /// fn` of extractors (see the module's page). `T` tells the implementations
 /// apart by the arguments' types; callers leave it to inference.
+#[diagnostic::on_unimplemented(
+    note = "a handler is an `async fn` of at most 16 extractors that returns a type that is `IntoResponse`, and whose future is `Send`: `#[debug_handler]` on it, with the feature `debug-checks` of norvane, says which of these fails, and where"
+)]
 pub trait Handler<T, S>: Clone + Send + Sync + 'static {
     /// Extracts the arguments from `request` and `state`, then runs the
     /// function; a refusing extractor's rejection is the answer.
