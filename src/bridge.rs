@@ -58,6 +58,16 @@ pub(crate) enum Derive {
     FromRef = 3,
 }
 
+/// The attributes the engine expands, numbered as `nvm_derive` after the
+/// derives: with the feature `debug-checks` only.
+#[cfg(any(test, feature = "debug-checks"))]
+#[derive(Clone, Copy)]
+#[cfg_attr(norvane_bridge_calls, derive(Debug))]
+pub(crate) enum Attribute {
+    DebugHandler = 4,
+    DebugMiddleware = 5,
+}
+
 #[repr(C)]
 struct NvmBuffer {
     data: *mut u8,
@@ -92,37 +102,81 @@ impl Drop for Answer {
     }
 }
 
-pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
-    let mut spans = Vec::with_capacity(256);
-    spans.push(Span::call_site());
-    let mut wire = Vec::with_capacity(4096);
-    wire.push(WIRE_VERSION);
-    let mut literals = InputLiterals::default();
-    encode(input, &mut wire, &mut spans, &mut literals);
+/// One expansion's wire and the table of the spans it names.
+struct Call {
+    wire: Vec<u8>,
+    spans: Vec<Span>,
+    literals: InputLiterals,
+}
 
-    let mut answer = Answer(NvmBuffer { data: std::ptr::null_mut(), len: 0 });
-    // SAFETY: `wire` is a live allocation of `wire.len()` bytes for the whole
-    // call, and `answer.0` is a valid, writable `nvm_buffer`; the engine
-    // reads the one, fills the other, and keeps neither.
-    let status = unsafe { nvm_expand(derive as u32, wire.as_ptr(), wire.len(), &mut answer.0) };
-    let literals = Literals { wire: &wire, input: literals };
+impl Call {
+    fn new() -> Call {
+        let mut spans = Vec::with_capacity(256);
+        spans.push(Span::call_site());
+        let mut wire = Vec::with_capacity(4096);
+        wire.push(WIRE_VERSION);
+        Call { wire, spans, literals: InputLiterals::default() }
+    }
 
-    let tokens = match status {
-        STATUS_OK => {
-            let decoded = decode(answer.bytes(), &spans, &literals);
-            // Looked up at every expansion, so it can be set for one build.
-            if !decoded.refused && std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
-                eprintln!("{}", decoded.tokens);
+    fn encode(&mut self, input: TokenStream) {
+        encode(input, &mut self.wire, &mut self.spans, &mut self.literals);
+    }
+
+    /// Calls the engine for macro `number` and rebuilds its answer.
+    fn answer(self, number: u32) -> TokenStream {
+        let Call { wire, spans, literals } = self;
+        let mut answer = Answer(NvmBuffer { data: std::ptr::null_mut(), len: 0 });
+        // SAFETY: `wire` is a live allocation of `wire.len()` bytes for the
+        // whole call, and `answer.0` is a valid, writable `nvm_buffer`; the
+        // engine reads the one, fills the other, and keeps neither.
+        let status = unsafe { nvm_expand(number, wire.as_ptr(), wire.len(), &mut answer.0) };
+        let literals = Literals { wire: &wire, input: literals };
+
+        match status {
+            STATUS_OK => {
+                let decoded = decode(answer.bytes(), &spans, &literals);
+                // Looked up at every expansion, so it can be set for one build.
+                if !decoded.refused && std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
+                    eprintln!("{}", decoded.tokens);
+                }
+                decoded.tokens
             }
-            decoded.tokens
+            STATUS_COMPILE_ERROR => decode(answer.bytes(), &spans, &literals).tokens,
+            STATUS_INTERNAL_ERROR => internal_error(format_args!("{}", String::from_utf8_lossy(answer.bytes()))),
+            other => internal_error(format_args!("the engine answered with unknown status {other}")),
         }
-        STATUS_COMPILE_ERROR => decode(answer.bytes(), &spans, &literals).tokens,
-        STATUS_INTERNAL_ERROR => internal_error(format_args!("{}", String::from_utf8_lossy(answer.bytes()))),
-        other => internal_error(format_args!("the engine answered with unknown status {other}")),
-    };
+    }
+}
+
+pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
+    let mut call = Call::new();
+    call.encode(input);
+    let tokens = call.answer(derive as u32);
     #[cfg(norvane_bridge_calls)]
-    calls::report(derive);
+    calls::report(format_args!("{derive:?}"));
     tokens
+}
+
+/// The item, followed by what the attribute writes beside it: its checks,
+/// or the error that refuses the item.
+#[cfg(feature = "debug-checks")]
+pub(crate) fn expand_attribute(attribute: Attribute, args: TokenStream, item: TokenStream) -> TokenStream {
+    let mut call = Call::new();
+    // The arguments, in a group of the host's making at the call site.
+    call.wire.push(TAG_GROUP);
+    call.wire.push(0);
+    for _ in 0..3 {
+        push_u32(&mut call.wire, 0);
+    }
+    call.encode(args);
+    call.wire.push(TAG_GROUP_END);
+    call.encode(item.clone());
+    let written = call.answer(attribute as u32);
+    #[cfg(norvane_bridge_calls)]
+    calls::report(format_args!("{attribute:?}"));
+    let mut out = item;
+    out.extend(written);
+    out
 }
 
 // The crate compiles unoptimised in every clean build of a service, with a
@@ -828,13 +882,17 @@ mod tests {
             ("NVM_DERIVE_FROM_REQUEST_PARTS", Derive::FromRequestParts as u32),
             ("NVM_DERIVE_TYPED_PATH", Derive::TypedPath as u32),
             ("NVM_DERIVE_FROM_REF", Derive::FromRef as u32),
+            ("NVM_ATTRIBUTE_DEBUG_HANDLER", Attribute::DebugHandler as u32),
+            ("NVM_ATTRIBUTE_DEBUG_MIDDLEWARE", Attribute::DebugMiddleware as u32),
         ];
         for (name, value) in constants {
             assert_eq!(header_value(name), value, "{name}");
         }
-        // Every derive of the header has its Rust twin.
+        // Every derive and attribute of the header has its Rust twin.
         let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count();
         assert_eq!(derives, 4, "a derive was added to the header but not to `Derive`");
+        let attributes = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_ATTRIBUTE_")).count();
+        assert_eq!(attributes, 2, "an attribute was added to the header but not to `Attribute`");
     }
 
     /// The string the header defines as `#define NAME "..."`.

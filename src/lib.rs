@@ -2,7 +2,8 @@
 //! `FromRequestParts` make a struct or an enum a request extractor,
 //! `TypedPath` ties a struct to a route path, and `FromRef` hands out the
 //! fields of an application-state struct; `debug_handler` and
-//! `debug_middleware` mark functions and leave them as they are.
+//! `debug_middleware` mark handlers and middleware, and with the feature
+//! `debug-checks` check them at compile time in debug builds.
 //!
 //! Each derive hands its input to a C++ engine that `build.rs` compiles into
 //! this crate, and returns what the engine makes of it: the implementation,
@@ -110,64 +111,23 @@ pub fn derive_from_request_parts(input: TokenStream) -> TokenStream {
     bridge::expand(Derive::FromRequestParts, input)
 }
 
-/// Marks a handler function, and returns it exactly as written.
-///
-/// The attribute checks nothing and writes nothing: its arguments, if any,
-/// are ignored without being read (so `#[debug_handler(state = AppState)]`
-/// and malformed arguments alike are accepted), and the item it is put on,
-/// a function or anything else, comes back token for token. It can
-/// therefore stay on a handler in every build.
-///
-/// ```rust
-/// use norvane::extract::{FromRef, State};
-/// use norvane_macros::debug_handler;
-///
-/// #[derive(Clone)]
-/// struct Config {
-///     port: u16,
-/// }
-///
-/// #[derive(FromRef)]
-/// struct AppState {
-///     config: Config,
-/// }
-///
-/// #[debug_handler(state = AppState)]
-/// async fn port(State(config): State<Config>) -> String {
-///     format!("port {}", config.port)
-/// }
-///
-/// let state = AppState { config: Config { port: 8080 } };
-/// let reply = norvane::rt::block_on(port(State(Config::from_ref(&state))));
-/// assert_eq!(reply, "port 8080");
-/// ```
+#[doc = include_str!("../docs/rustdoc/debug_handler.md")]
 #[proc_macro_attribute]
-pub fn debug_handler(_attr: TokenStream, item: TokenStream) -> TokenStream {
+pub fn debug_handler(attr: TokenStream, item: TokenStream) -> TokenStream {
+    #[cfg(feature = "debug-checks")]
+    let item = bridge::expand_attribute(bridge::Attribute::DebugHandler, attr, item);
+    #[cfg(not(feature = "debug-checks"))]
+    let _ = attr;
     item
 }
 
-/// Marks a middleware function, and returns it exactly as written.
-///
-/// Like [`macro@debug_handler`], the attribute ignores its arguments without
-/// reading them and hands the item back token for token.
-///
-/// ```rust
-/// use norvane::body::Body;
-/// use norvane::http::Request;
-/// use norvane_macros::debug_middleware;
-///
-/// #[debug_middleware]
-/// async fn tag(mut request: Request) -> Request {
-///     request.headers_mut().insert("x-seen", "1");
-///     request
-/// }
-///
-/// let request = Request::builder().uri("/").body(Body::empty());
-/// let request = norvane::rt::block_on(tag(request));
-/// assert_eq!(request.headers().get("x-seen"), Some("1"));
-/// ```
+#[doc = include_str!("../docs/rustdoc/debug_middleware.md")]
 #[proc_macro_attribute]
-pub fn debug_middleware(_attr: TokenStream, item: TokenStream) -> TokenStream {
+pub fn debug_middleware(attr: TokenStream, item: TokenStream) -> TokenStream {
+    #[cfg(feature = "debug-checks")]
+    let item = bridge::expand_attribute(bridge::Attribute::DebugMiddleware, attr, item);
+    #[cfg(not(feature = "debug-checks"))]
+    let _ = attr;
     item
 }
 

@@ -8,7 +8,8 @@
 //! - every row of the table is used by the engine, so none lingers unused;
 //! - every message heading (`### MESSAGE`) is a message of the table, and is
 //!   followed by an input that makes the derives report exactly that message,
-//!   so an entry cannot go stale.
+//!   so an entry cannot go stale. The inputs of a section whose heading names
+//!   the feature `debug-checks` are compiled against the crates built with it.
 
 mod support;
 
@@ -155,57 +156,72 @@ fn every_row_of_the_table_is_used_by_the_engine() {
     assert!(unused.is_empty(), "rows of diagnostics.def that the engine never uses: {unused:?}");
 }
 
-/// The message headings of the catalogue (`### MESSAGE`) and the first Rust
-/// block under each.
-fn entries(catalogue: &str) -> Vec<(String, Option<markdown::Block>)> {
+/// One message heading of the catalogue (`### MESSAGE`), the first Rust block
+/// under it, and whether its section (`## ...`) names `debug-checks`.
+struct Entry {
+    heading: String,
+    block: Option<markdown::Block>,
+    with_checks: bool,
+}
+
+fn entries(catalogue: &str) -> Vec<Entry> {
     let blocks = markdown::blocks(catalogue);
-    catalogue
-        .lines()
-        .filter_map(|line| line.strip_prefix("### "))
-        .map(|heading| {
-            let block = blocks.iter().find(|b| b.heading.as_deref() == Some(heading) && b.is_rust()).cloned();
-            (heading.to_owned(), block)
-        })
-        .collect()
+    let mut with_checks = false;
+    let mut entries = Vec::new();
+    for line in catalogue.lines() {
+        if let Some(section) = line.strip_prefix("## ") {
+            with_checks = section.contains("`debug-checks`");
+        }
+        let Some(heading) = line.strip_prefix("### ") else { continue };
+        let block = blocks.iter().find(|b| b.heading.as_deref() == Some(heading) && b.is_rust()).cloned();
+        entries.push(Entry { heading: heading.to_owned(), block, with_checks });
+    }
+    entries
 }
 
 #[test]
 fn every_entry_of_the_catalogue_is_a_message_its_input_reports() {
     let catalogue = catalogue();
     let rows = table();
-    let dir = support::scratch_dir("error_catalogue");
-    let mut lib = String::new();
-    let mut cases = Vec::new();
     let mut failures = Vec::new();
-    for (n, (heading, block)) in entries(&catalogue).into_iter().enumerate() {
-        if !rows.iter().any(|row| matches(&row.pattern, &heading, true)) {
-            failures.push(format!("`{heading}`: no such message in the engine's table"));
+    // The inputs of each build, as one crate each.
+    for with_checks in [false, true] {
+        let dir = support::scratch_dir(if with_checks { "error_catalogue_checks" } else { "error_catalogue" });
+        let mut lib = String::new();
+        let mut cases = Vec::new();
+        for (n, entry) in entries(&catalogue).into_iter().enumerate().filter(|(_, e)| e.with_checks == with_checks) {
+            let heading = entry.heading;
+            if !rows.iter().any(|row| matches(&row.pattern, &heading, true)) {
+                failures.push(format!("`{heading}`: no such message in the engine's table"));
+            }
+            let Some(block) = entry.block else {
+                failures.push(format!("`{heading}`: no input under it"));
+                continue;
+            };
+            let file = format!("case_{n}.rs");
+            fs::write(dir.join(&file), block.source()).expect("writing a case");
+            lib += &format!("#[path = \"{file}\"]\nmod case_{n};\n");
+            cases.push((file, heading));
         }
-        let Some(block) = block else {
-            failures.push(format!("`{heading}`: no input under it"));
-            continue;
-        };
-        let file = format!("case_{n}.rs");
-        fs::write(dir.join(&file), block.source()).expect("writing a case");
-        lib += &format!("#[path = \"{file}\"]\nmod case_{n};\n");
-        cases.push((file, heading));
-    }
-    let root = dir.join("lib.rs");
-    fs::write(&root, lib).expect("writing the crate");
-    let output = support::run(&mut support::built().rustc(&root, "2021", &dir));
-    let diagnostics: Vec<_> = String::from_utf8_lossy(&output.stderr)
-        .lines()
-        .filter_map(support::parse_diagnostic)
-        .filter(|d| d.level == "error" && d.span.is_some())
-        .collect();
-    for (file, heading) in &cases {
-        let reported: Vec<&str> = diagnostics
-            .iter()
-            .filter(|d| d.span.as_ref().is_some_and(|s| s.0.ends_with(file.as_str())))
-            .map(|d| d.message.as_str())
+        assert!(!cases.is_empty(), "no entry of the catalogue is compiled with_checks = {with_checks}");
+        let root = dir.join("lib.rs");
+        fs::write(&root, lib).expect("writing the crate");
+        let built = if with_checks { support::built_with_checks() } else { support::built() };
+        let output = support::run(&mut built.rustc(&root, "2021", &dir));
+        let diagnostics: Vec<_> = String::from_utf8_lossy(&output.stderr)
+            .lines()
+            .filter_map(support::parse_diagnostic)
+            .filter(|d| d.level == "error" && d.span.is_some())
             .collect();
-        if reported.is_empty() || reported.iter().any(|m| m != heading) {
-            failures.push(format!("`{heading}`: its input reports {reported:?}"));
+        for (file, heading) in &cases {
+            let reported: Vec<&str> = diagnostics
+                .iter()
+                .filter(|d| d.span.as_ref().is_some_and(|s| s.0.ends_with(file.as_str())))
+                .map(|d| d.message.as_str())
+                .collect();
+            if reported.is_empty() || reported.iter().any(|m| m != heading) {
+                failures.push(format!("`{heading}`: its input reports {reported:?}"));
+            }
         }
     }
     assert!(failures.is_empty(), "docs/ERRORS.md:\n{}", failures.join("\n"));

@@ -1,11 +1,13 @@
-// The table of derives: the one list that the driver dispatches on, and that
-// the fuzzers and tools walk. Each derive's number is its position, as the C
-// header numbers it. Only the driver includes it in the engine.
+// The table of derives, and after it that of the attributes: the lists that
+// the driver dispatches on, and that the fuzzers and tools walk. Each
+// macro's number is its position, as the C header numbers it. Only the
+// driver includes it in the engine.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
+#include "debug_handler/debug_handler.hpp"
 #include "driver.hpp"
 #include "from_ref/from_ref.hpp"
 #include "from_request/from_request.hpp"
@@ -35,5 +37,25 @@ constexpr bool numbered_by_position() {
   return true;
 }
 static_assert(numbered_by_position(), "a derive's number is its position in the table");
+
+struct AttributeEntry {
+  Attribute attribute;
+  AttributeExpander expander;
+};
+
+inline constexpr std::array kAttributes = {
+    AttributeEntry{Attribute::DebugHandler, debug_handler::expand_as<debug_handler::Kind::Handler>},
+    AttributeEntry{Attribute::DebugMiddleware,
+                   debug_handler::expand_as<debug_handler::Kind::Middleware>},
+};
+
+constexpr bool attributes_numbered_after_derives() {
+  for (std::size_t i = 0; i < kAttributes.size(); ++i) {
+    if (static_cast<std::size_t>(kAttributes[i].attribute) != kDerives.size() + i) return false;
+  }
+  return true;
+}
+static_assert(attributes_numbered_after_derives(),
+              "an attribute's number is the derives' count and its position in the table");
 
 }  // namespace norvane

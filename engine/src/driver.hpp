@@ -1,5 +1,6 @@
-// The driver: from a derive's input tokens to its output tokens. It alone
-// reads the table of derives; nothing below it includes this header.
+// The driver: from a macro's input tokens to its output tokens. It alone
+// reads the table of derives and attributes; nothing below it includes this
+// header.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,19 @@ enum class Derive : std::uint8_t {
   FromRef = NVM_DERIVE_FROM_REF,
 };
 
+// The attributes, numbered as the C ABI numbers them, after the derives.
+enum class Attribute : std::uint8_t {
+  DebugHandler = NVM_ATTRIBUTE_DEBUG_HANDLER,
+  DebugMiddleware = NVM_ATTRIBUTE_DEBUG_MIDDLEWARE,
+};
+
 // What a derive's input is parsed as.
 enum class ParseTarget : std::uint8_t { AnyItem, StructItem };
 
 using Expander = syntax::Result<syntax::TokenStream> (*)(const syntax::Item&);
+// An attribute's: its arguments and its item, as tokens.
+using AttributeExpander = syntax::Result<syntax::TokenStream> (*)(syntax::TokenRange args,
+                                                                  syntax::TokenRange item);
 
 struct Expansion {
   syntax::TokenStream tokens;
@@ -33,8 +43,9 @@ struct Expansion {
   std::string internal_error;
 };
 
-// Whether the C ABI's `number` names a derive of the table.
+// Whether the C ABI's `number` names a derive, or an attribute, of the table.
 bool is_derive(std::uint32_t number);
+bool is_attribute(std::uint32_t number);
 
 // Parses the whole input as `target`, runs the expander on success and
 // finishes with `expand`, or with an internal error when a code template of
@@ -46,5 +57,10 @@ Expansion expand(syntax::Result<syntax::TokenStream> result);
 
 // One derive of the table in derives.hpp, end to end.
 Expansion run_derive(Derive derive, syntax::TokenRange input);
+
+// One attribute of the table, end to end: `input` is its arguments in
+// parentheses, then its item (an internal error otherwise). The answer is
+// what the attribute writes beside the item.
+Expansion run_attribute(Attribute attribute, syntax::TokenRange input);
 
 }  // namespace norvane

@@ -22,7 +22,7 @@ std::string layer_of(const std::string& path) {
   if (path == "bridge/abi.cpp") return "entry";
   if (path.starts_with("bridge/")) return "codec";
   if (path == "driver.hpp" || path == "driver.cpp" || path == "derives.hpp") return "driver";
-  for (const char* derive : {"from_ref/", "from_request/", "typed_path/"}) {
+  for (const char* derive : {"debug_handler/", "from_ref/", "from_request/", "typed_path/"}) {
     if (path.starts_with(derive)) return "derive:" + std::string(derive);
   }
   if (path.starts_with("attr_parsing/")) return "attributes";

@@ -1,0 +1,158 @@
+// The attributes end to end, and the checks they write: one constant a
+// function, compiled in debug builds only, whose helpers are `const fn`s with
+// the framework's bounds, instantiated at the user's tokens so that the
+// compiler reports an unmet bound there.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "debug_handler/internals.hpp"
+#include "syntax/build.hpp"
+#include "syntax/parse.hpp"
+#include "syntax/quote.hpp"
+
+namespace norvane::debug_handler {
+
+using syntax::arg;
+using syntax::quote;
+using syntax::quoted;
+using syntax::Result;
+using syntax::SpanId;
+using syntax::TokenStream;
+
+namespace {
+
+// Where code about a type is written: its first token, inside the invisible
+// groups of a macro's fragment.
+SpanId span_of(const syntax::Type& ty) { return syntax::inside_invisible(ty.tokens).first_span(); }
+
+// `A0, A1, ...`: a type parameter for each of `n` arguments.
+TokenStream argument_parameters(std::size_t n) {
+  std::vector<TokenStream> names(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    syntax::Token t =
+        syntax::ident_token({names[i].own("A" + std::to_string(i)), false, syntax::kCallSite});
+    t.resolution = syntax::Resolution::MixedSite;
+    names[i].push_back(t);
+  }
+  return syntax::separated(names, ',', syntax::kCallSite);
+}
+
+// A helper's name where a check calls it.
+TokenStream located(const TokenStream& name, SpanId span) {
+  TokenStream out = name;
+  for (syntax::Token& t : out) t.span = span;
+  return out;
+}
+
+// The helpers' names, apart from every name the checks copy from the input.
+struct Names {
+  TokenStream parts, request, response, output, send;
+};
+
+Names helper_names(const Function& f, const TokenStream& state) {
+  syntax::InputNames input;
+  input.add(f.name);
+  input.add(syntax::range_of(state));
+  for (const Param& param : f.inputs) input.add(param.ty.tokens);
+  if (f.output) input.add(f.output->tokens);
+  return {input.fresh("argument_from_request_parts"), input.fresh("argument_from_request"),
+          input.fresh("return_into_response"), input.fresh("output_into_response"),
+          input.fresh("future_is_send")};
+}
+
+}  // namespace
+
+TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state) {
+  const Names names = helper_names(f, state);
+  const SpanId at_name = f.name.span;
+  // Each check names a helper and instantiates it at the token it checks.
+  TokenStream helpers;
+  TokenStream checks;
+
+  // The extractors: a middleware's last argument is its `Next`, which the
+  // checks above have read; before it, as before a handler's end, the last
+  // one may take the whole request and the others its head.
+  const std::size_t extractors = kind == Kind::Middleware ? f.inputs.size() - 1 : f.inputs.size();
+  if (extractors > 1) {
+    quote(helpers, syntax::kCallSite,
+          "const fn #parts<T: ::norvane::extract::FromRequestParts<S>, S>() {}",
+          {arg("parts", names.parts)});
+  }
+  if (extractors > 0) {
+    quote(helpers, syntax::kCallSite,
+          "const fn #request<T: ::norvane::extract::FromRequest<S, M>, S, M>() {}",
+          {arg("request", names.request)});
+  }
+  for (std::size_t i = 0; i < extractors; ++i) {
+    const syntax::Type& ty = f.inputs[i].ty;
+    if (i + 1 < extractors) {
+      quote(checks, span_of(ty), "#parts::<#ty, #state>();",
+            {arg("parts", located(names.parts, span_of(ty))), arg("ty", ty.tokens),
+             arg("state", state)});
+    } else {
+      quote(checks, span_of(ty), "#request::<#ty, #state, _>();",
+            {arg("request", located(names.request, span_of(ty))), arg("ty", ty.tokens),
+             arg("state", state)});
+    }
+  }
+
+  // The return type; an `impl Trait` through the function's future.
+  const TokenStream parameters = argument_parameters(f.inputs.size());
+  if (f.output && impl_keyword(*f.output) != nullptr) {
+    quote(helpers, syntax::kCallSite,
+          "const fn #output<F, Fut, #parameters>(_: &F) where "
+          "F: ::core::ops::Fn(#parameters) -> Fut, Fut: ::core::future::Future, "
+          "<Fut as ::core::future::Future>::Output: ::norvane::response::IntoResponse {}",
+          {arg("output", names.output), arg("parameters", parameters)});
+    // The function's name too, so that the whole call sits at the type.
+    syntax::Token name = syntax::ident_token(f.name);
+    name.span = span_of(*f.output);
+    quote(checks, span_of(*f.output), "#output(&#name);",
+          {arg("output", located(names.output, span_of(*f.output))), arg("name", name)});
+  } else {
+    quote(helpers, syntax::kCallSite,
+          "const fn #response<T: ::norvane::response::IntoResponse>() {}",
+          {arg("response", names.response)});
+    if (f.output) {
+      quote(checks, span_of(*f.output), "#response::<#ty>();",
+            {arg("response", located(names.response, span_of(*f.output))),
+             arg("ty", f.output->tokens)});
+    } else {
+      quote(checks, at_name, "#response::<()>();",
+            {arg("response", located(names.response, at_name))});
+    }
+  }
+
+  // The future: `Send`, as a runtime that moves tasks between threads needs.
+  quote(helpers, syntax::kCallSite,
+        "const fn #send<F, Fut, #parameters>(_: &F) where "
+        "F: ::core::ops::Fn(#parameters) -> Fut, Fut: ::core::marker::Send {}",
+        {arg("send", names.send), arg("parameters", parameters)});
+  quote(checks, at_name, "#send(&#name);",
+        {arg("send", located(names.send, at_name)), arg("name", syntax::ident_token(f.name))});
+
+  return quoted(syntax::kCallSite, "#[cfg(debug_assertions)] const _: () = { #helpers #checks };",
+                {arg("helpers", helpers), arg("checks", checks)});
+}
+
+Result<TokenStream> expand(Kind kind, syntax::TokenRange args_tokens, syntax::TokenRange item) {
+  Result<syntax::Optional<Function>> read = read_function(item);
+  if (!read) return syntax::fail(std::move(read.error()));
+  // Anything but a function comes back as it was, with nothing beside it.
+  if (!*read) return TokenStream{};
+  const Function& f = **read;
+  for (const syntax::TokenRange r : {args_tokens, item}) {
+    if (auto depth = syntax::check_group_depth(r); !depth) {
+      return syntax::fail(std::move(depth.error()));
+    }
+  }
+  Result<Args> args = parse_args(args_tokens);
+  if (!args) return syntax::fail(std::move(args.error()));
+  if (auto r = check_function(kind, f); !r) return syntax::fail(std::move(r.error()));
+  Result<TokenStream> state = state_type(kind, *args, f);
+  if (!state) return syntax::fail(std::move(state.error()));
+  return write_checks(kind, f, *state);
+}
+
+}  // namespace norvane::debug_handler
