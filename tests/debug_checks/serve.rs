@@ -106,6 +106,17 @@ async fn sixteen(
     format!("sixteen {body}")
 }
 
+// A handler a macro writes, its types fragments of the macro's input.
+macro_rules! echo_handler {
+    ($name:ident, $query:ty, $out:ty) => {
+        #[debug_handler]
+        async fn $name(Query(word): $query) -> $out {
+            word
+        }
+    };
+}
+echo_handler!(from_a_macro, Query<String>, String);
+
 // The state's key in `x-key`, or a 401.
 #[debug_middleware(state = AppState)]
 async fn require_key(State(state): State<AppState>, headers: HeaderMap, request: Request, next: Next) -> Response {
@@ -173,6 +184,7 @@ fn checked_handlers_and_middleware_serve() {
         .route("/derived", post(derived))
         .route("/opaque", get(opaque))
         .route("/match", get(r#match))
+        .route("/macro", get(from_a_macro))
         .route("/sixteen", post(sixteen))
         .route_layer(from_fn(by_path))
         .route_layer(from_fn(tag))
@@ -192,6 +204,7 @@ fn checked_handlers_and_middleware_serve() {
         (request("POST /derived?query=7", "text"), (200, true, "Post k 7 text")),
         (request("GET /opaque", ""), (202, true, "opaque")),
         (request("GET /match?word=w", ""), (200, true, "w")),
+        (request("GET /macro?word=m", ""), (200, true, "m")),
         (request("POST /sixteen", "b"), (200, true, "sixteen b")),
         (request("GET /keyed", ""), (200, false, "root")),
         ("GET / HTTP/1.1\r\nHost: x\r\n\r\n".to_owned(), (401, false, "")),

@@ -59,3 +59,13 @@ pub async fn not_send(_query: Query<u8>) -> String {
     std::future::ready(()).await;
     shared.to_string()
 }
+
+// A handler a macro writes: the fault at the type the macro was given.
+macro_rules! handler_of {
+    ($name:ident, $arg:ty) => {
+        #[debug_handler]
+        pub async fn $name(_arg: $arg) {}
+    };
+}
+handler_of!(from_a_macro, Option<u32>);
+//~                       ^^^^^^^^^^^ the trait bound `Option<u32>: FromRequest<(), _>` is not satisfied
