@@ -196,6 +196,8 @@ TEST(DebugHandler, WritesOneDebugConstantWithAHelperForEachBoundAndACheckForEach
                "argument_from_request::<Request, (), _>(); "
                "output_into_response(&m); "
                "future_is_send(&m); };"));
+  const auto never = expand_attribute(kHandler, "", "async fn n() -> ! { loop {} }");
+  EXPECT_NE(never.text().find("output_into_response(&n);"), std::string::npos) << never.text();
 }
 
 // Where each token of the checks is located, by line:

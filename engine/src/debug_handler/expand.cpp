@@ -97,19 +97,19 @@ TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state)
     }
   }
 
-  // The return type; an `impl Trait` through the function's future.
+  // The return type; one that no turbofish can name (`impl Trait`, and `!`
+  // on a stable compiler) through the function's future.
   const TokenStream parameters = argument_parameters(f.inputs.size());
-  if (f.output && impl_keyword(*f.output) != nullptr) {
+  if (f.output && (impl_keyword(*f.output) != nullptr ||
+                   syntax::peel_type(*f.output).kind == syntax::TypeKind::Never)) {
     quote(helpers, syntax::kCallSite,
           "const fn #output<F, Fut, #parameters>(_: &F) where "
           "F: ::core::ops::Fn(#parameters) -> Fut, Fut: ::core::future::Future, "
           "<Fut as ::core::future::Future>::Output: ::norvane::response::IntoResponse {}",
           {arg("output", names.output), arg("parameters", parameters)});
-    // The function's name too, so that the whole call sits at the type.
-    syntax::Token name = syntax::ident_token(f.name);
-    name.span = span_of(*f.output);
     quote(checks, span_of(*f.output), "#output(&#name);",
-          {arg("output", located(names.output, span_of(*f.output))), arg("name", name)});
+          {arg("output", located(names.output, span_of(*f.output))),
+           arg("name", syntax::ident_token(f.name))});
   } else {
     quote(helpers, syntax::kCallSite,
           "const fn #response<T: ::norvane::response::IntoResponse>() {}",
