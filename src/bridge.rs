@@ -7,7 +7,9 @@
 //! the input gets the next index as the encoder meets it. A tree of the
 //! answer may resolve elsewhere than its span locates it (at the mixed site,
 //! says the high half of its tag): it then gets the span's location with the
-//! mixed site's resolution.
+//! mixed site's resolution. An identifier or a literal of the answer at the
+//! span of one of the input's, with its text, is that token of the input,
+//! never one made again from the text.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::fmt;
@@ -106,7 +108,7 @@ impl Drop for Answer {
 struct Call {
     wire: Vec<u8>,
     spans: Vec<Span>,
-    literals: InputLiterals,
+    leaves: InputLeaves,
 }
 
 impl Call {
@@ -115,33 +117,33 @@ impl Call {
         spans.push(Span::call_site());
         let mut wire = Vec::with_capacity(4096);
         wire.push(WIRE_VERSION);
-        Call { wire, spans, literals: InputLiterals::default() }
+        Call { wire, spans, leaves: InputLeaves::default() }
     }
 
     fn encode(&mut self, input: TokenStream) {
-        encode(input, &mut self.wire, &mut self.spans, &mut self.literals);
+        encode(input, &mut self.wire, &mut self.spans, &mut self.leaves);
     }
 
     /// Calls the engine for macro `number` and rebuilds its answer.
     fn answer(self, number: u32) -> TokenStream {
-        let Call { wire, spans, literals } = self;
+        let Call { wire, spans, leaves } = self;
         let mut answer = Answer(NvmBuffer { data: std::ptr::null_mut(), len: 0 });
         // SAFETY: `wire` is a live allocation of `wire.len()` bytes for the
         // whole call, and `answer.0` is a valid, writable `nvm_buffer`; the
         // engine reads the one, fills the other, and keeps neither.
         let status = unsafe { nvm_expand(number, wire.as_ptr(), wire.len(), &mut answer.0) };
-        let literals = Literals { wire: &wire, input: literals };
+        let leaves = Leaves { wire: &wire, input: leaves };
 
         match status {
             STATUS_OK => {
-                let decoded = decode(answer.bytes(), &spans, &literals);
+                let decoded = decode(answer.bytes(), &spans, &leaves);
                 // Looked up at every expansion, so it can be set for one build.
                 if !decoded.refused && std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
                     eprintln!("{}", decoded.tokens);
                 }
                 decoded.tokens
             }
-            STATUS_COMPILE_ERROR => decode(answer.bytes(), &spans, &literals).tokens,
+            STATUS_COMPILE_ERROR => decode(answer.bytes(), &spans, &leaves).tokens,
             STATUS_INTERNAL_ERROR => internal_error(format_args!("{}", String::from_utf8_lossy(answer.bytes()))),
             other => internal_error(format_args!("the engine answered with unknown status {other}")),
         }
@@ -250,29 +252,32 @@ fn patch_len(wire: &mut [u8], len_at: usize) {
     wire[len_at + 3] = (len >> 24) as u8;
 }
 
-/// The literals of the input: their span ids, where their text stands on the
-/// wire, and the literals themselves. Span ids grow as the encoder meets
-/// tokens, so the list is sorted by them.
+/// The identifiers and literals of the input: their span ids, where their
+/// text stands on the wire (an identifier's without its `r#`), whether it is
+/// raw, and the trees themselves. Span ids grow as the encoder meets tokens,
+/// so the list is sorted by them.
 #[derive(Default)]
-struct InputLiterals(Vec<(u32, usize, usize, Literal)>);
+struct InputLeaves(Vec<(u32, usize, usize, bool, TokenTree)>);
 
-/// Makes a literal of the answer without parsing its text where the text
-/// says what the literal is: a literal of the input that the engine hands
-/// back with its own span, or one a constructor makes with the same text.
-struct Literals<'a> {
+/// Hands the input's own identifiers and literals back: a tree of the answer
+/// at the span of an input identifier or literal, with the same text, is that
+/// token. No identifier is ever rebuilt from text the input gave (`$crate`,
+/// for one, cannot be), and a literal of the input is not parsed again.
+struct Leaves<'a> {
     wire: &'a [u8],
-    input: InputLiterals,
+    input: InputLeaves,
 }
 
-impl Literals<'_> {
-    /// The input literal of span `id` if its text is `text`.
-    fn find(&self, id: u32, text: &str) -> Option<Literal> {
+impl Leaves<'_> {
+    /// The input's identifier or literal (as `raw` says it is written) of
+    /// span `id` if its text is `text`.
+    fn find(&self, id: u32, text: &str, raw: bool) -> Option<&TokenTree> {
         let list = &self.input.0;
         // A binary search for `id`.
         let (mut low, mut high) = (0, list.len());
         while low < high {
             let mid = low + (high - low) / 2;
-            let (entry, start, end, literal) = &list[mid];
+            let (entry, start, end, input_raw, tree) = &list[mid];
             if *entry < id {
                 low = mid + 1;
             } else if *entry > id {
@@ -280,7 +285,7 @@ impl Literals<'_> {
             } else {
                 // Compared byte for byte: the texts are short.
                 let (wire, text) = (&self.wire[*start..*end], text.as_bytes());
-                if wire.len() != text.len() {
+                if *input_raw != raw || wire.len() != text.len() {
                     return None;
                 }
                 let mut i = 0;
@@ -290,11 +295,30 @@ impl Literals<'_> {
                     }
                     i += 1;
                 }
-                called!(LiteralMake);
-                return Some(literal.clone());
+                return Some(tree);
             }
         }
         None
+    }
+
+    /// The input's identifier of span `id`, if it is `name` written as `raw`
+    /// says.
+    fn ident(&self, id: u32, name: &str, raw: bool) -> Option<Ident> {
+        match self.find(id, name, raw) {
+            Some(TokenTree::Ident(ident)) => Some(ident.clone()),
+            _ => None,
+        }
+    }
+
+    /// The input's literal of span `id`, if its text is `text`.
+    fn literal(&self, id: u32, text: &str) -> Option<Literal> {
+        match self.find(id, text, false) {
+            Some(TokenTree::Literal(literal)) => {
+                called!(LiteralMake);
+                Some(literal.clone())
+            }
+            _ => None,
+        }
     }
 }
 
@@ -333,7 +357,7 @@ fn made_literal(text: &str) -> Option<Literal> {
     Some(Literal::u64_unsuffixed(value))
 }
 
-fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, literals: &mut InputLiterals) {
+fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, leaves: &mut InputLeaves) {
     // One iterator per open group; no recursion, however deep the nesting.
     called!(Iter);
     let mut stack = Vec::with_capacity(16);
@@ -355,6 +379,7 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, literal
                 wire.push(TAG_IDENT);
                 let raw_at = wire.len();
                 wire.push(0);
+                let id = spans.len() as u32;
                 push_span(wire, spans, ident.span());
                 let start = push_display(wire, &ident);
                 if wire.len() - start >= 2 && wire[start] == b'r' && wire[start + 1] == b'#' {
@@ -368,6 +393,7 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, literal
                     wire[raw_at] = 1;
                     patch_len(wire, start - 4);
                 }
+                leaves.0.push((id, start, wire.len(), wire[raw_at] == 1, TokenTree::Ident(ident)));
             }
             TokenTree::Punct(punct) => {
                 called!(Read, 3);
@@ -391,7 +417,7 @@ fn encode(input: TokenStream, wire: &mut Vec<u8>, spans: &mut Vec<Span>, literal
                 let id = spans.len() as u32;
                 push_span(wire, spans, literal.span());
                 let start = push_display(wire, &literal);
-                literals.0.push((id, start, wire.len(), literal));
+                leaves.0.push((id, start, wire.len(), false, TokenTree::Literal(literal)));
             }
             TokenTree::Group(group) => {
                 called!(Read, 4);
@@ -706,7 +732,7 @@ struct Decoded {
     refused: bool,
 }
 
-fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Decoded {
+fn decode(bytes: &[u8], spans: &[Span], leaves: &Leaves) -> Decoded {
     let mut r = Reader { bytes, pos: 0 };
     let mut resolver = Resolver::default();
     let version = r.u8("version");
@@ -734,20 +760,32 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Decoded {
                     1 => true,
                     other => malformed(format_args!("raw flag {other} of the identifier at byte {at}")),
                 };
-                let span = resolver.span(r.span_at(f + 1, spans), resolution);
+                let located = r.span_at(f + 1, spans);
                 let name = r.text(r.u32_at(f + 5), "identifier");
-                let non_ascii = match check_ident(name, raw) {
-                    Ok(non_ascii) => non_ascii,
-                    Err(problem) => malformed(format_args!("{name:?} {problem} (byte {at})")),
+                let ident = match leaves.ident(located.1, name, raw) {
+                    Some(mut ident) => {
+                        if resolution != RESOLUTION_OWN {
+                            ident.set_span(resolver.span(located, resolution));
+                            called!(SetSpan);
+                        }
+                        ident
+                    }
+                    None => {
+                        let span = resolver.span(located, resolution);
+                        let non_ascii = match check_ident(name, raw) {
+                            Ok(non_ascii) => non_ascii,
+                            Err(problem) => malformed(format_args!("{name:?} {problem} (byte {at})")),
+                        };
+                        called!(Ident);
+                        match non_ascii {
+                            false => new_ident(name, raw, span),
+                            true => match compiler_ident(name, raw, span) {
+                                Some(ident) => ident,
+                                None => return Decoded { tokens: refused_capture(name, raw, span), refused: true },
+                            },
+                        }
+                    }
                 };
-                let ident = match non_ascii {
-                    false => new_ident(name, raw, span),
-                    true => match compiler_ident(name, raw, span) {
-                        Some(ident) => ident,
-                        None => return Decoded { tokens: refused_capture(name, raw, span), refused: true },
-                    },
-                };
-                called!(Ident);
                 called!(TokenOut);
                 trees.push(ident.into());
             }
@@ -776,7 +814,7 @@ fn decode(bytes: &[u8], spans: &[Span], literals: &Literals) -> Decoded {
                 let located = r.span_at(f, spans);
                 let (span, id) = (resolver.span(located, resolution), located.1);
                 let text = r.text(r.u32_at(f + 4), "literal");
-                let mut literal = match literals.find(id, text) {
+                let mut literal = match leaves.literal(id, text) {
                     Some(literal) => literal,
                     None => match made_literal(text) {
                         Some(literal) => literal,

@@ -1,7 +1,8 @@
 //! Request extractors that a `macro_rules!` macro writes, in the ways users
 //! write such macros: the code the derives write at a field type's place must
 //! resolve wherever the type's tokens come from, the macro's body or its
-//! caller.
+//! caller; and the items of another crate's macro, which name that crate
+//! through `$crate`.
 
 use norvane::body::Body;
 use norvane::extract::rejection::QueryRejection;
@@ -87,6 +88,10 @@ forwarded! {
         body: String,
     }
 }
+
+// A library's macro, of another crate and of edition 2015, whose deriving
+// items name that crate's types through `$crate`: its test runs here too.
+norvane_tests_edition2015::dollar_crate_items!();
 
 fn sample() -> Request<Body> {
     request("/list?page=2", Some(User("ann")), b"hello")

@@ -23,6 +23,9 @@ pub struct Built {
     pub norvane: PathBuf,
     /// Its extra package, `libnorvane_extra-*.rlib`.
     pub norvane_extra: PathBuf,
+    /// The run-pass crate of edition 2015, `libnorvane_tests_edition2015-*.rlib`,
+    /// a library whose macro the run-pass crates of later editions invoke.
+    pub edition2015: PathBuf,
     /// Where their own dependencies are, for `-L dependency=`.
     pub deps: PathBuf,
 }
@@ -124,16 +127,18 @@ fn find_built() -> Built {
 
 /// The proc-macro and the stand-ins built into `target_dir` with `features`.
 fn build(features: &[&str], target_dir: &Path, profile_dir: &Path) -> Built {
-    let mut args = vec!["-p", "norvane-macros", "-p", "norvane", "-p", "norvane_extra"];
+    let mut args =
+        vec!["-p", "norvane-macros", "-p", "norvane", "-p", "norvane_extra", "-p", "norvane-tests-edition2015"];
     args.extend_from_slice(features);
     let mut found = artifacts(&cargo_build(&args, target_dir, profile_dir));
     let macros = found.remove("norvane_macros").expect("cargo named no norvane_macros library");
     let norvane = found.remove("norvane").expect("cargo named no norvane rlib");
     let norvane_extra = found.remove("norvane_extra").expect("cargo named no norvane_extra rlib");
+    let edition2015 = found.remove("norvane_tests_edition2015").expect("cargo named no norvane_tests_edition2015 rlib");
     // cargo names the copies it puts beside the deps directory; their own
     // dependencies are in it.
     let deps = target_dir.join(profile_dir.file_name().expect("a profile directory")).join("deps");
-    Built { macros, norvane, norvane_extra, deps }
+    Built { macros, norvane, norvane_extra, edition2015, deps }
 }
 
 pub fn has_extension(path: &Path, extension: &str) -> bool {
@@ -142,7 +147,8 @@ pub fn has_extension(path: &Path, extension: &str) -> bool {
 
 impl Built {
     /// A rustc command that type-checks the library crate at `root` against
-    /// the macros and the stand-in, writing diagnostics as JSON to stderr.
+    /// the macros, the stand-in and the run-pass crate of edition 2015,
+    /// writing diagnostics as JSON to stderr.
     /// Warnings are off so that stderr holds only errors and what the macros
     /// print. `NORVANE_MACROS_DEBUG` is removed from the environment.
     pub fn rustc(&self, root: &Path, edition: &str, out_dir: &Path) -> Command {
@@ -169,6 +175,8 @@ impl Built {
             .arg(format!("norvane={}", self.norvane.display()))
             .arg("--extern")
             .arg(format!("norvane_extra={}", self.norvane_extra.display()))
+            .arg("--extern")
+            .arg(format!("norvane_tests_edition2015={}", self.edition2015.display()))
             .arg("-L")
             .arg(format!("dependency={}", self.deps.display()))
             .env_remove("NORVANE_MACROS_DEBUG");
