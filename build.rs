@@ -31,7 +31,8 @@
 //!   (docs/PERFORMANCE.md has the measurements).
 //!
 //! The decisions are in `plan`, from the target and these variables alone;
-//! `compile` and `link` run them.
+//! `compile` and `link` run them, as `engine` calls them: the expander's
+//! build script (tools/norvane-expand) shares the same modules.
 //!
 //! Cargo compiles this script unoptimised in every clean build, before any
 //! C++ compiles, with a codegen unit for each module of the standard library
@@ -42,6 +43,8 @@
 
 #[path = "build-script/compile.rs"]
 mod compile;
+#[path = "build-script/engine.rs"]
+mod engine;
 #[path = "build-script/env.rs"]
 mod env;
 #[path = "build-script/jobserver.rs"]
@@ -51,90 +54,8 @@ mod link;
 #[path = "build-script/plan.rs"]
 mod plan;
 
-use env::{cargo_var, fail, Env};
-use std::ffi::OsString;
-use std::path::{Path, PathBuf};
-
-const OPT_VAR: &str = "NORVANE_MACROS_ENGINE_OPT";
-
 fn main() {
-    let manifest_dir = PathBuf::from(cargo_var("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(cargo_var("OUT_DIR"));
-    let target = cargo_var("TARGET");
-    let host = cargo_var("HOST");
-    let jobs = cargo_var("NUM_JOBS").parse::<usize>().unwrap_or(1).max(1);
-    let mut crt_static = false;
-    if let Ok(features) = std::env::var("CARGO_CFG_TARGET_FEATURE") {
-        for feature in features.split(',') {
-            crt_static |= feature == "crt-static";
-        }
-    }
-
     println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed=build-script");
-    // Everything the build reads below the engine: headers and sources.
-    println!("cargo:rerun-if-changed=engine/include");
-    println!("cargo:rerun-if-changed=engine/src");
-
-    let env = Env { kind: if host == target { "HOST" } else { "TARGET" }, target: target.clone() };
-    let opt = opt_level(&env);
-    let engine = manifest_dir.join("engine");
-    let src_root = engine.join("src");
-    let include_dirs = [engine.join("include").into_os_string(), src_root.clone().into_os_string()];
-    let prefix_maps = [(manifest_dir.clone().into_os_string(), ".")];
-    let lookup = |name: &str| env.lookup(name);
-    let on_path = |program: &str| found_on_path(program);
-    let is_file = |value: &std::ffi::OsStr| Path::new(value).is_file();
-    let inputs = plan::Inputs {
-        target: &target,
-        host: &host,
-        var: &lookup,
-        on_path: &on_path,
-        is_file: &is_file,
-        opt: &opt,
-        crt_static,
-        include_dirs: &include_dirs,
-        prefix_maps: &prefix_maps,
-    };
-    let plan = match plan::plan(&inputs) {
-        Ok(plan) => plan,
-        Err(message) => fail(format_args!("{message}")),
-    };
-
-    let sources = compile::find_sources(&src_root);
-    if sources.is_empty() {
-        fail(format_args!("no .cpp file under {}", src_root.display()));
-    }
-    let level = compile::probe_level(&plan, &out_dir);
-    let units = compile::plan_units(&src_root, &out_dir, &sources, plan.object_extension);
-    compile::compile_all(&plan, level, &out_dir, &units, jobs.min(units.len()));
-    let mut objects: Vec<OsString> = Vec::new();
-    for unit in units {
-        objects.push(unit.object);
-    }
-    link::archive(&plan, &out_dir, &objects);
-    link::link(&plan, &out_dir);
-}
-
-fn opt_level(env: &Env) -> String {
-    let Some(value) = env.var(OPT_VAR) else { return "g".into() };
-    let value = value.to_string_lossy().trim().to_owned();
-    if value.is_empty() {
-        return "g".into();
-    }
-    if !matches!(value.as_str(), "0" | "1" | "2" | "3" | "s" | "z" | "g") {
-        fail(format_args!("{OPT_VAR}={value:?}: expected one of 0 1 2 3 s z g"));
-    }
-    value
-}
-
-/// Whether `program` is a file in one of `PATH`'s directories.
-fn found_on_path(program: &str) -> bool {
-    let Some(path) = std::env::var_os("PATH") else { return false };
-    for dir in std::env::split_paths(&path) {
-        if dir.join(program).is_file() {
-            return true;
-        }
-    }
-    false
+    let root = std::path::PathBuf::from(env::cargo_var("CARGO_MANIFEST_DIR"));
+    engine::build(&engine::Build { root: &root, extra: &[], extra_prelude: "" });
 }

@@ -97,8 +97,8 @@ pub const NEEDS: &str = "The engine needs a C++23 compiler:\n\
     - Windows, MSVC targets: Visual Studio Build Tools with the C++ workload, and build from a \
       Developer Command Prompt (or set CXX);\n\
     - Windows, GNU targets: MinGW-w64 with g++ 12 or later;\n\
-    - Linux and the BSDs: g++ 12 or later; clang 16 or later with libc++ 16 or later \
-      (CXXFLAGS=-stdlib=libc++); clang with libstdc++ from clang 19 on.\n\
+    - Linux and the BSDs: g++ 12 or later; clang 16 or later, with libstdc++ 12 or later (the \
+      default) or libc++ 16 or later (CXXFLAGS=-stdlib=libc++).\n\
     Choose the compiler with CXX, add flags with CXXFLAGS, name its standard library with CXXSTDLIB.";
 
 /// The parts of a target triple the plan looks at.

@@ -135,11 +135,27 @@ async fn health(_: Health, State(name): State<&'static str>, State(db): State<Db
     format!("{name} is up; the pool allows {} connections", db.0.max_connections)
 }
 
-async fn list_orders(listing: Listing, State(config): State<Config>) -> String {
-    let first = (listing.page - 1) * config.page_size + 1;
+/// How many orders a listing links to.
+const LINKS: u32 = 3;
+
+/// The id of the first order on `page`, if the page exists: pages count
+/// from 1, and every order on one has an id.
+fn first_on_page(page: u32, page_size: u32) -> Option<u32> {
+    let first = page.checked_sub(1)?.checked_mul(page_size)?.checked_add(1)?;
+    first.checked_add(LINKS - 1).map(|_| first)
+}
+
+async fn list_orders(listing: Listing, State(config): State<Config>) -> Result<String, (StatusCode, String)> {
+    let Some(first) = first_on_page(listing.page, config.page_size) else {
+        let last = (u32::MAX - LINKS) / config.page_size.max(1) + 1;
+        return Err((
+            StatusCode::BAD_REQUEST,
+            format!("page {} is out of range: pages run from 1 to {last}", listing.page),
+        ));
+    };
     let links: Vec<String> =
-        (first..first + 3).map(|id| format!("http://{}{}", config.listen, OrderPath { id })).collect();
-    format!("page {}: {}", listing.page, links.join(" "))
+        (first..first + LINKS).map(|id| format!("http://{}{}", config.listen, OrderPath { id })).collect();
+    Ok(format!("page {}: {}", listing.page, links.join(" ")))
 }
 
 async fn create_order(order: NewOrder) -> (StatusCode, String) {
@@ -180,15 +196,20 @@ fn bind(addr: &str) -> io::Result<Server<AppState>> {
     Ok(Server::from_listener(listener, router(), state))
 }
 
-/// The demo's requests, with the status each must get.
-const DEMO: [(&str, &str, &str, u16); 7] = [
-    ("GET", "/health", "", 200),
-    ("GET", "/orders/42", "", 200),
-    ("GET", "/orders/forty-two", "", 404),
-    ("GET", "/orders?page=2", "", 200),
-    ("POST", "/orders", "two books", 201),
-    ("DELETE", "/orders", "", 405),
-    ("GET", "/customers", "", 404),
+/// The demo's requests, with the status each must get and the start of a
+/// line its answer must hold.
+const DEMO: [(&str, &str, &str, u16, &str); 11] = [
+    ("GET", "/health", "", 200, "orders-api is up; the pool allows 16 connections"),
+    ("GET", "/orders/42", "", 200, "order 42 from postgres://localhost/orders (link: /orders/42)"),
+    ("GET", "/orders/forty-two", "", 404, "no such order"),
+    ("GET", "/orders?page=2", "", 200, "page 2: http://"),
+    ("GET", "/orders?page=214748365", "", 200, "page 214748365: http://"),
+    ("GET", "/orders?page=0", "", 400, "page 0 is out of range: pages run from 1 to 214748365"),
+    ("GET", "/orders?page=214748366", "", 400, "page 214748366 is out of range: pages run from 1 to 214748365"),
+    ("POST", "/orders", "two books", 201, "POST accepted \"two books\"; pages hold 20 orders"),
+    ("DELETE", "/orders", "", 405, "allow: GET, HEAD, POST"),
+    ("DELETE", "/orders/42", "", 405, "allow: GET, HEAD"),
+    ("GET", "/customers", "", 404, "content-length: 0"),
 ];
 
 /// Sends one request over a connection of its own and reads the whole answer.
@@ -209,7 +230,7 @@ fn demo() -> io::Result<bool> {
     let addr = server.local_addr();
     println!("listening on http://{addr}");
     let mut all_as_expected = true;
-    for (method, target, body, expected) in DEMO {
+    for (method, target, body, expected, line) in DEMO {
         println!(
             "\n> {method} {target} HTTP/1.1{}",
             if body.is_empty() { String::new() } else { format!(" [{body}]") }
@@ -221,6 +242,10 @@ fn demo() -> io::Result<bool> {
         let status = answer.split(' ').nth(1).and_then(|code| code.parse::<u16>().ok());
         if status != Some(expected) {
             eprintln!("service: {method} {target} was answered {status:?}, not {expected}");
+            all_as_expected = false;
+        }
+        if !answer.lines().any(|l| l.starts_with(line)) {
+            eprintln!("service: the answer to {method} {target} has no line that starts with {line:?}");
             all_as_expected = false;
         }
     }

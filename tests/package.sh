@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The package as a user gets it: `cargo package` must warn about nothing,
-# and the packaged crate, unpacked, must build and run as a dependency of a
-# service that uses every derive (tests/package/uses_every_derive.rs), with
-# the stand-in framework taking the packaged crate in place of the
+# The package as a user gets it: `cargo package` must warn about nothing;
+# the packaged crate, unpacked, must pass its own `cargo test` (as a
+# distribution that packages it runs it), and build and run as a dependency
+# of a service that uses every derive (tests/package/uses_every_derive.rs),
+# with the stand-in framework taking the packaged crate in place of the
 # repository's. Offline: no registry is needed or asked.
 #
 # Usage: tests/package.sh [scratch-dir]
@@ -14,7 +15,7 @@ rm -rf "$scratch" && mkdir -p "$scratch"
 export CARGO_TARGET_DIR="$scratch/target"
 
 # The build of the packaged crate is the service's below.
-cargo package --offline --allow-dirty --no-verify --manifest-path "$root/Cargo.toml" 2>"$scratch/package.log"
+cargo package --offline --allow-dirty --no-verify --manifest-path "$root/Cargo.toml" -p norvane-macros 2>"$scratch/package.log"
 if grep -q '^warning' "$scratch/package.log"; then
   cat "$scratch/package.log" >&2
   echo "package: cargo package warns" >&2
@@ -23,6 +24,18 @@ fi
 version=$(sed -n 's/^version = "\(.*\)"$/\1/p' "$root/Cargo.toml" | head -1)
 tar -xzf "$CARGO_TARGET_DIR/package/norvane-macros-$version.crate" -C "$scratch"
 packaged="$scratch/norvane-macros-$version"
+
+# Its own tests, from the unpacked crate alone.
+(cd "$packaged" && cargo test --offline --quiet --target-dir "$scratch/target-unpacked") >"$scratch/test.log" 2>&1 || {
+  cat "$scratch/test.log" >&2
+  echo "package: cargo test fails in the unpacked crate" >&2
+  exit 1
+}
+if grep -q '^warning' "$scratch/test.log"; then
+  cat "$scratch/test.log" >&2
+  echo "package: cargo test warns in the unpacked crate" >&2
+  exit 1
+fi
 
 # The stand-ins, each naming the packaged crate where it named the repository.
 cp -r "$root/platform" "$scratch/platform"

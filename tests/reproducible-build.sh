@@ -24,7 +24,7 @@ build() {
     export CARGO_TARGET_DIR="$target" CARGO_INCREMENTAL=0
     cargo build --quiet --jobs "$1" --manifest-path "$root/Cargo.toml" \
         -p norvane-tests-edition2021 -p norvane-tests-edition2024
-    cargo build --quiet --jobs "$1" --manifest-path "$root/Cargo.toml" -p norvane-macros --example service
+    cargo build --quiet --jobs "$1" --manifest-path "$root/Cargo.toml" -p norvane-tests --example service
 }
 
 jobs=$(nproc)

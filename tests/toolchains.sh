@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The engine with other toolchains than the default build's, each built once
 # and all at the same time:
-# - clang 19 with libstdc++, and clang 16 with libc++ 16 (the generation of
-#   Apple's Xcode 15): the Rust suites and the example;
+# - clang 16 and clang 19 with libstdc++, and clang 16 with libc++ 16 (the
+#   generation of Apple's Xcode 15): the Rust suites (the expander that cargo
+#   builds among them) and the example;
 # - Windows: the engine, the expander and the engine's tests cross-compiled
 #   with MinGW-w64 and run under wine; the expander's output on the golden
 #   inputs and the example byte for byte the Linux build's (LF line ends,
@@ -13,7 +14,7 @@
 #
 # Usage: tests/toolchains.sh LINUX_EXPANDER [scratch-dir [check...]]
 #   LINUX_EXPANDER  the Linux build's norvane-expand, to compare with
-#   check           clang19, libcxx, windows, sccache or ccache (default: all)
+#   check           clang16, clang19, libcxx, windows, sccache or ccache (default: all)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -66,9 +67,13 @@ windows() {
     "$@" 2>&1 || status=$?
     echo "[exit $status]"
   }
-  local golden=$root/engine/tests/golden rs status=0
+  local golden=$root/engine/tests/golden rs first args status=0
   for rs in "$golden"/*.rs; do
-    if ! (cd "$golden" && expand "$wine" "$exe" "$(basename "$rs")") | cmp -s - "${rs%.rs}.out"; then
+    # A first line `// args: ARGS` gives the expander ARGS, as in the golden test.
+    args=()
+    first=$(head -n 1 "$rs")
+    [[ $first != "// args: "* ]] || read -ra args <<<"${first#"// args: "}"
+    if ! (cd "$golden" && expand "$wine" "$exe" "${args[@]}" "$(basename "$rs")") | cmp -s - "${rs%.rs}.out"; then
       echo "windows: the expander's output on $(basename "$rs") differs from ${rs%.rs}.out"
       status=1
     fi
@@ -127,8 +132,9 @@ ccache_check() {
   cached_twice ccache hits ccache
 }
 
-checks=(clang19 libcxx windows sccache ccache)
+checks=(clang16 clang19 libcxx windows sccache ccache)
 [ $# -le 2 ] || checks=("${@:3}")
+clang16() { rust_suites clang16 CXX=clang++-16; }
 clang19() { rust_suites clang19 CXX=clang++-19; }
 declare -A pid
 for check in "${checks[@]}"; do

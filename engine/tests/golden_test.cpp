@@ -1,6 +1,7 @@
 // Golden expansions: every `NAME.rs` under tests/golden is run through
 // norvane-expand and its output (standard output and error, then the exit
-// status) must equal `NAME.out`. Run with NVM_GOLDEN_AUTOUPDATE=1 to rewrite
+// status) must equal `NAME.out`; a first line `// args: ARGS` gives the
+// expander ARGS before the file. Run with NVM_GOLDEN_AUTOUPDATE=1 to rewrite
 // the expectations after an intended change, and review the diff.
 #include <gtest/gtest.h>
 
@@ -55,8 +56,11 @@ TEST(Golden, ExpansionsMatchTheirExpectedOutput) {
   ASSERT_FALSE(all.empty());
   for (const fs::path& rs : all) {
     int status = 0;
+    const std::string text = read_file(rs);
+    std::string args;
+    if (text.starts_with("// args: ")) args = text.substr(9, text.find('\n') - 9) + " ";
     std::string actual = run("cd '" + rs.parent_path().string() + "' && '" + NVM_EXPAND_TOOL +
-                                 "' '" + rs.filename().string() + "' 2>&1",
+                                 "' " + args + "'" + rs.filename().string() + "' 2>&1",
                              status);
     actual += "[exit " + std::to_string(status) + "]\n";
     fs::path out = rs;
@@ -91,7 +95,7 @@ TEST(Expander, ExitStatusesAndMessagesAreTheDocumentedOnes) {
   const std::string errors = "'" + dir + "/from_ref_errors.rs'";
   const std::string first_error =
       dir + "/from_ref_errors.rs:2:15: error: `#[derive(FromRef)]` doesn't support generics\n";
-  const std::string usage = "usage: norvane-expand [--format] [FILE]\n";
+  const std::string usage = "usage: norvane-expand [--whole] [--format] [FILE]\n";
   const fs::path laying_out = fake_rustfmt("lays-out", "cat >/dev/null; echo laid out");
   const fs::path failing = fake_rustfmt("fails", "cat >/dev/null; exit 1");
   const std::string echo_path = "PATH='" + laying_out.string() + "':\"$PATH\" ";
@@ -100,6 +104,7 @@ TEST(Expander, ExitStatusesAndMessagesAreTheDocumentedOnes) {
       {"--help 2>/dev/null", 0, usage},
       {"-h 2>/dev/null", 0, usage},
       {"--version 2>/dev/null", 0, std::string("norvane-expand ") + NVM_VERSION + "\n"},
+      {"-V 2>/dev/null", 0, std::string("norvane-expand ") + NVM_VERSION + "\n"},
       {"a b 2>&1 >/dev/null", 2, "norvane-expand: error: one FILE at a time, not 2"},
       {"--frmat x.rs 2>&1 >/dev/null", 2,
        "norvane-expand: error: unknown option `--frmat`\n" + usage},
@@ -107,7 +112,9 @@ TEST(Expander, ExitStatusesAndMessagesAreTheDocumentedOnes) {
       {"'" + dir + "' 2>&1", 2, dir + ": error: cannot read the file: Is a directory"},
       {"/nonexistent.rs 2>&1", 2, "/nonexistent.rs: error: cannot read the file: No such file"},
       {golden + " 2>&1 >/dev/full", 2, "norvane-expand: error: cannot write the output"},
-      {"- </dev/null 2>&1", 0, ""},
+      {"- </dev/null 2>&1", 0, "norvane-expand: no derive found in <stdin>\n"},
+      {"--whole - 2>&1 <<'EOF'\nstruct A; // as written\nEOF", 0,
+       "struct A; // as written\nnorvane-expand: no derive found in <stdin>\n"},
       {golden + " 2>/dev/null", 0, "// #[derive(FromRef)] at "},
       {errors + " 2>&1 >/dev/null", 1, first_error},
       {"--format " + errors + " 2>&1 >/dev/null", 1, first_error},
@@ -118,6 +125,12 @@ TEST(Expander, ExitStatusesAndMessagesAreTheDocumentedOnes) {
        "norvane-expand: rustfmt could not format the code; it is printed unformatted\n"
        "// #[derive(FromRef)] at "},
   };
+  // The help names every option.
+  int help_status = 0;
+  const std::string help = run("'" NVM_EXPAND_TOOL "' --help", help_status);
+  for (const char* option :
+       {"  --whole ", "  --format ", "  -h, --help ", "  -V, --version ", "  -- "})
+    EXPECT_NE(help.find(option), std::string::npos) << option << " is not in\n" << help;
   for (const Case& c : cases) {
     int status = 0;
     // A case that sets PATH writes the whole command.

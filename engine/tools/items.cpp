@@ -21,28 +21,10 @@ bool is_attribute(const Token* t, const Token* end) {
 
 // `#[derive(...)]` at `t`: appends the derives of ours that it names.
 bool read_derive_attr(const Token* t, const Token* end, std::vector<DeriveRequest>& out) {
-  if (!is_attribute(t, end)) return false;
-  const Token* body = t + 2;
-  const Token* body_end = close_of(t + 1);
-  if (body == body_end || !body->is_ident("derive") || body + 1 >= body_end ||
-      !body[1].is_open(Delimiter::Paren)) {
-    return false;
-  }
-  // The list holds paths separated by commas; the last segment names the derive.
-  const Token* last_ident = nullptr;
-  const Token* list_end = close_of(body + 1);
-  for (const Token* p = body + 2; p <= list_end; ++p) {
-    if (p == list_end || p->is_punct(',')) {
-      if (last_ident != nullptr) {
-        if (const std::optional<Derive> d = find_derive(last_ident->str()))
-          out.push_back({*d, last_ident->span});
-      }
-      last_ident = nullptr;
-    } else if (p->kind == TokenKind::Ident) {
-      last_ident = p;
-    } else if (p->kind == TokenKind::Open) {
-      p = close_of(p);
-    }
+  std::vector<DeriveEntry> entries;
+  if (!derive_entries(t, end, entries)) return false;
+  for (const DeriveEntry& entry : entries) {
+    if (entry.derive) out.push_back({*entry.derive, entry.name->span});
   }
   return true;
 }
@@ -98,6 +80,37 @@ const Token* item_start(const Token* kw, const Token* begin) {
 
 }  // namespace
 
+bool derive_entries(const Token* attr, const Token* end, std::vector<DeriveEntry>& out) {
+  if (!is_attribute(attr, end)) return false;
+  const Token* body = attr + 2;
+  const Token* body_end = close_of(attr + 1);
+  if (body == body_end || !body->is_ident("derive") || body + 1 >= body_end ||
+      !body[1].is_open(Delimiter::Paren)) {
+    return false;
+  }
+  // The list holds paths separated by commas; the last segment names the derive.
+  const Token* list_end = close_of(body + 1);
+  DeriveEntry entry;
+  for (const Token* p = body + 2; p <= list_end; ++p) {
+    if (p == list_end || p->is_punct(',')) {
+      if (entry.name != nullptr) {
+        entry.end = p;
+        entry.derive = find_derive(entry.name->str());
+        out.push_back(entry);
+      }
+      entry = DeriveEntry{};
+      continue;
+    }
+    if (entry.first == nullptr) entry.first = p;
+    if (p->kind == TokenKind::Ident) {
+      entry.name = p;
+    } else if (p->kind == TokenKind::Open) {
+      p = close_of(p);
+    }
+  }
+  return true;
+}
+
 std::vector<FoundItem> find_items(const syntax::TokenStream& tokens, MacroBodies bodies) {
   std::vector<FoundItem> found;
   const Token* begin = tokens.data();
@@ -122,6 +135,9 @@ std::vector<FoundItem> find_items(const syntax::TokenStream& tokens, MacroBodies
       a = next;
     }
     syntax::append(item.input, {t, stop});
+    item.first = static_cast<std::size_t>(start - begin);
+    item.keyword = static_cast<std::size_t>(t - begin);
+    item.end = static_cast<std::size_t>(stop - begin);
     found.push_back(std::move(item));
     t = stop - 1;
   }

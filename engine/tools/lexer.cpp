@@ -149,7 +149,7 @@ class Lexer {
  public:
   explicit Lexer(LexedSource& out) : out_(out), s_(out.text), lines_(s_, 0) {}
 
-  std::expected<void, LexError> run() {
+  LexResult<void> run() {
     if (s_.size() >= std::numeric_limits<std::uint32_t>::max()) {
       return fail_at(0, "source file is too large");
     }
@@ -168,17 +168,17 @@ class Lexer {
       if (auto r = next(); !r) return r;
     }
     if (!open_.empty()) {
-      return std::unexpected(
-          LexError{"unclosed delimiter", out_.location(out_.tokens[open_.back()].span)});
+      return LexFailure{
+          LexError{"unclosed delimiter", out_.location(out_.tokens[open_.back()].span)}};
     }
     return {};
   }
 
  private:
-  using Step = std::expected<void, LexError>;
+  using Step = LexResult<void>;
 
-  std::unexpected<LexError> fail_at(std::size_t pos, std::string message) {
-    return std::unexpected(LexError{std::move(message), lines_.at(pos)});
+  LexFailure fail_at(std::size_t pos, std::string message) {
+    return LexFailure{LexError{std::move(message), lines_.at(pos)}};
   }
 
   [[nodiscard]] char byte(std::size_t pos) const { return pos < s_.size() ? s_[pos] : '\0'; }
@@ -645,7 +645,7 @@ class Lexer {
         case 'u': {
           if (bytes) return fail_at(esc, "unicode escape in byte string");
           auto r = unicode_escape(esc, end, kind);
-          if (!r) return std::unexpected(std::move(r.error()));
+          if (!r) return LexFailure{std::move(r.error())};
           p = *r;
           break;
         }
@@ -674,8 +674,7 @@ class Lexer {
 
   // `\u{...}` at `esc`: up to six hex digits, `_` allowed after the first.
   // Gives the offset after the `}`.
-  std::expected<std::size_t, LexError> unicode_escape(std::size_t esc, std::size_t end,
-                                                      Quote kind) {
+  LexResult<std::size_t> unicode_escape(std::size_t esc, std::size_t end, Quote kind) {
     std::size_t p = esc + 2;
     if (byte(p) != '{' || p >= end) return fail_at(esc, "incorrect unicode escape sequence");
     ++p;
@@ -786,7 +785,7 @@ class Lexer {
 
 }  // namespace
 
-std::expected<void, LexError> lex(LexedSource& out, std::string text) {
+LexResult<void> lex(LexedSource& out, std::string text) {
   out.text = std::move(text);
   out.arena.clear();
   out.tokens = TokenStream{};

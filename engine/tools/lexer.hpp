@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <deque>
-#include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "syntax/error.hpp"
@@ -43,10 +43,52 @@ struct LexError {
   SourceLocation where;
 };
 
+// An error that ends lexing, as a step returns it.
+struct LexFailure {
+  LexError error;
+};
+
+// A lexing step's outcome: its value, or the error that stopped it. (Not
+// `std::expected`: clang compiles libstdc++'s from version 19 on only, and
+// the expander is built with clang 16 too.)
+template <class T>
+class [[nodiscard]] LexResult {
+ public:
+  LexResult(T value) : value_(std::move(value)) {}
+  LexResult(LexFailure failure) : error_(std::move(failure.error)), ok_(false) {}
+
+  [[nodiscard]] bool has_value() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+  const T& operator*() const { return value_; }
+  [[nodiscard]] const LexError& error() const { return error_; }
+  [[nodiscard]] LexError& error() { return error_; }
+
+ private:
+  T value_{};
+  LexError error_;
+  bool ok_ = true;
+};
+
+template <>
+class [[nodiscard]] LexResult<void> {
+ public:
+  LexResult() = default;
+  LexResult(LexFailure failure) : error_(std::move(failure.error)), ok_(false) {}
+
+  [[nodiscard]] bool has_value() const { return ok_; }
+  explicit operator bool() const { return ok_; }
+  [[nodiscard]] const LexError& error() const { return error_; }
+  [[nodiscard]] LexError& error() { return error_; }
+
+ private:
+  LexError error_;
+  bool ok_ = true;
+};
+
 // Every token gets a span id of its own; a group's Open token carries the
 // opening delimiter's span (also used as the whole group's span) and its
 // Close token the closing delimiter's. Comments are dropped; doc comments
 // become `#[doc = r"..."]` / `#![doc = r"..."]` attributes as rustc makes them.
-std::expected<void, LexError> lex(LexedSource& out, std::string text);
+LexResult<void> lex(LexedSource& out, std::string text);
 
 }  // namespace norvane::tools

@@ -1,12 +1,18 @@
 // norvane-expand: shows what the derives write for a Rust source file.
 //
-//   norvane-expand [--format] [FILE]      (standard input when FILE is absent or "-")
+//   norvane-expand [--whole] [--format] [FILE]   (standard input when FILE is absent or "-")
 //
 // Every struct, enum or union in the file, at any depth, whose #[derive(...)]
 // names one of the derives is expanded; the generated code goes to standard
-// output, each error to standard error as FILE:LINE:COL: error: MESSAGE.
-// `--help` prints the options and the exit statuses (kHelp below).
+// output (with --whole, the whole file with each derive's code after its
+// item), each error to standard error as FILE:LINE:COL: error: MESSAGE.
+// `--help` prints the options and the exit statuses (help() below).
+//
+// `nvm_expand_main` is the program: the CMake build's `main`
+// (norvane_expand_main.cpp) and the cargo package's (tools/norvane-expand)
+// call it.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +32,10 @@
 #include "tools/derive_names.hpp"
 #include "tools/items.hpp"
 #include "tools/lexer.hpp"
+#include "tools/norvane_expand.hpp"
 #include "tools/print.hpp"
 #include "tools/rendered_errors.hpp"
+#include "tools/whole_file.hpp"
 
 namespace {
 
@@ -41,6 +49,7 @@ using norvane::tools::LexedSource;
 
 struct Outcome {
   bool derive_error = false;
+  bool any_derive = false;
 };
 
 std::string location(const LexedSource& src, std::string_view file, SpanId span, SpanId call_site) {
@@ -76,28 +85,51 @@ void print_items(const TokenStream& out, std::ostream& code) {
   if (line != end || out.empty()) code << norvane::tools::to_string(TokenRange{line, end}) << "\n";
 }
 
-Outcome process_file(const LexedSource& src, std::string_view file, std::ostream& code) {
+enum class Mode : bool {
+  Items,  // the generated code alone
+  Whole,  // the whole file, the generated code in place
+};
+
+// Runs the derives of every item of the file. The items' code goes to
+// `code` as it comes, each derive's after a comment naming it, before its
+// errors; with `Mode::Whole`, only items outside macro bodies are expanded
+// (the others are the compiler's to expand), a failed derive's rendering
+// takes the place of its code, and the whole file goes to `code` at the end.
+Outcome process_file(const LexedSource& src, std::string_view file, Mode mode, std::ostream& code) {
   Outcome outcome;
-  for (const norvane::tools::FoundItem& item :
-       norvane::tools::find_items(src.tokens, norvane::tools::MacroBodies::Search)) {
+  const std::vector<norvane::tools::FoundItem> items = norvane::tools::find_items(
+      src.tokens, mode == Mode::Whole ? norvane::tools::MacroBodies::Skip
+                                      : norvane::tools::MacroBodies::Search);
+  std::vector<norvane::tools::ItemCode> whole;
+  // In the whole file, the items' code is gathered, and errors wait for it.
+  std::ostringstream gathered;
+  std::ostream& out = mode == Mode::Whole ? gathered : code;
+  for (const norvane::tools::FoundItem& item : items) {
+    if (item.derives.empty()) continue;
+    outcome.any_derive = true;
     for (const norvane::tools::DeriveRequest& r : item.derives) {
       const norvane::Expansion e =
           norvane::run_derive(r.derive, norvane::syntax::range_of(item.input));
       const auto where = src.location(r.call_site);
-      code << "// #[derive(" << norvane::tools::derive_name(r.derive) << ")] at " << file << ":"
-           << where.line << ":" << where.column << "\n";
+      out << "// #[derive(" << norvane::tools::derive_name(r.derive) << ")] at " << file << ":"
+          << where.line << ":" << where.column << "\n";
       if (!e.internal_error.empty()) {
-        code << "// internal error: " << e.internal_error << "\n";
+        out << "// internal error: " << e.internal_error << "\n";
         outcome.derive_error = true;
         continue;
       }
-      if (!e.failed) print_items(e.tokens, code);
+      if (!e.failed || mode == Mode::Whole) print_items(e.tokens, out);
       // A failed expansion is a rendered error; both count, whatever the
       // reader of renderings makes of the tokens.
-      if (report_rendered_errors(e.tokens, src, file, r.call_site, code) || e.failed)
+      if (report_rendered_errors(e.tokens, src, file, r.call_site, out) || e.failed)
         outcome.derive_error = true;
     }
+    if (mode == Mode::Whole) {
+      whole.push_back({&item, gathered.str()});
+      gathered.str({});
+    }
   }
+  if (mode == Mode::Whole) code << norvane::tools::whole_file(src, whole);
   return outcome;
 }
 
@@ -106,15 +138,15 @@ Outcome process_file(const LexedSource& src, std::string_view file, std::ostream
 #endif
 
 constexpr std::string_view kName = "norvane-expand";
-constexpr std::string_view kUsage = "usage: norvane-expand [--format] [FILE]\n";
+constexpr std::string_view kUsage = "usage: norvane-expand [--whole] [--format] [FILE]\n";
 
 // The derives' names, by number.
 std::string derive_names() {
-  const auto& all = norvane::tools::kDeriveNames;
+  const auto& all = norvane::tools::kDeriveSpellings;
   std::string names;
   for (std::size_t i = 0; i < all.size(); ++i) {
     names += i == 0 ? "" : i + 1 == all.size() ? " or " : ", ";
-    names += all[i];
+    names += all[i].name;
   }
   return names;
 }
@@ -128,17 +160,22 @@ std::string help() {
          ",\n"
          "and prints what the derives write: each derive's code after a comment naming it\n"
          "and its place, each error on standard error as FILE:LINE:COL: error: MESSAGE.\n"
-         "Without FILE, or with \"-\", reads standard input.\n"
+         "Without FILE, or with \"-\", reads standard input. When nothing is to be expanded,\n"
+         "says so on standard error.\n"
          "\n"
          "options:\n"
-         "  --format     lay the code out with rustfmt, when rustfmt is on PATH (otherwise\n"
-         "               says so and prints it unformatted: one item a line)\n"
-         "  -h, --help   print this help and exit\n"
-         "  --version    print the version and exit\n"
-         "  --           the next argument is FILE, even if it begins with \"-\"\n"
+         "  --whole        print the whole file instead, as the compiler goes on with it:\n"
+         "                 each derive's code (or its error) after its item, the derives\n"
+         "                 and the attributes they read taken off the item; items inside\n"
+         "                 macro invocations and definitions are left as written\n"
+         "  --format       lay the code out with rustfmt, when rustfmt is on PATH (otherwise\n"
+         "                 says so and prints it unformatted: one item a line)\n"
+         "  -h, --help     print this help and exit\n"
+         "  -V, --version  print the version and exit\n"
+         "  --             the next argument is FILE, even if it begins with \"-\"\n"
          "\n"
          "exit status:\n"
-         "  0  every derive expanded\n"
+         "  0  every derive expanded, or there was none\n"
          "  1  a derive reported an error\n"
          "  2  wrong usage; the input could not be read or lexed; the output could not be "
          "written\n";
@@ -152,6 +189,7 @@ int usage_error(const std::string& what) {
 
 struct Options {
   bool format = false;
+  Mode mode = Mode::Items;
   std::vector<std::string_view> files;
 };
 
@@ -221,7 +259,12 @@ bool read_all(std::FILE* in, std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+extern "C" int nvm_expand_main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A reader that stops reading (`| head`) ends the program quietly, also
+  // when the host that calls this ignored the signal (Rust's runtime does).
+  std::signal(SIGPIPE, SIG_DFL);
+#endif
 #ifdef _WIN32
   // The bytes as they are, as on every other system and as Rust's tools
   // write: no CRLF for LF on the way out, nor LF for CRLF on the way in.
@@ -244,6 +287,8 @@ int main(int argc, char** argv) {
       return std::cout.flush() ? 0 : 2;
     } else if (arg == "--format") {
       options.format = true;
+    } else if (arg == "--whole") {
+      options.mode = Mode::Whole;
     } else {
       return usage_error("unknown option `" + std::string(arg) + "`");
     }
@@ -273,12 +318,14 @@ int main(int argc, char** argv) {
   // Formatted, the code is gathered and laid out at the end; otherwise each
   // derive's code is printed as it comes, before its errors.
   std::ostringstream gathered;
-  const Outcome outcome = process_file(src, file, options.format ? gathered : std::cout);
+  const Outcome outcome =
+      process_file(src, file, options.mode, options.format ? gathered : std::cout);
   const bool written =
       options.format ? write_formatted(gathered.str()) : static_cast<bool>(std::cout.flush());
   if (!written) {
     std::cerr << kName << ": error: cannot write the output\n";
     return 2;
   }
+  if (!outcome.any_derive) std::cerr << kName << ": no derive found in " << file << "\n";
   return outcome.derive_error ? 1 : 0;
 }

@@ -266,19 +266,20 @@ impl<S: 'static> Router<S> {
     /// Answers a request: the first route whose template matches and that
     /// has a handler for the request's method runs it, with the route's
     /// captures in the request's extensions. No matching template is a 404;
-    /// templates that match but have no handler for the method, a 405.
+    /// templates that match but have no handler for the method, a 405 whose
+    /// `allow` header lists the methods that those templates answer.
     pub async fn call(&self, mut request: Request<Body>, state: &S) -> Response {
         let path = request.uri().path().to_owned();
         let method = request.method();
-        let mut path_matched = false;
+        let mut matched = Vec::new();
         let mut chosen = None;
         for (template, methods) in &self.routes {
             if let Some(found) = captures(template, &path) {
-                path_matched = true;
                 if let Some(handler) = methods.handler(method) {
                     chosen = Some((found, handler));
                     break;
                 }
+                matched.push(methods);
             }
         }
         let response = match chosen {
@@ -286,7 +287,16 @@ impl<S: 'static> Router<S> {
                 request.extensions_mut().insert(found);
                 handler.call(request, state).await
             }
-            None if path_matched => StatusCode::METHOD_NOT_ALLOWED.into_response(),
+            None if !matched.is_empty() => {
+                let allowed: Vec<&str> = Method::ALL
+                    .into_iter()
+                    .filter(|&method| matched.iter().any(|methods| methods.handler(method).is_some()))
+                    .map(Method::as_str)
+                    .collect();
+                let mut response = StatusCode::METHOD_NOT_ALLOWED.into_response();
+                response.headers_mut().insert("allow", allowed.join(", "));
+                response
+            }
             None => StatusCode::NOT_FOUND.into_response(),
         };
         match &self.map_response {
@@ -364,10 +374,14 @@ mod tests {
                 response.headers_mut().insert("x-mapped", "1");
                 response
             });
-        let answer = |method, target: &str, body: &str| {
+        let respond = |method, target: &str, body: &str| {
             let request = Request::builder().method(method).uri(target).body(Body::from(body));
             let response = router.call_blocking(request, &"user");
             assert_eq!(response.headers().get("x-mapped"), Some("1"), "{method} {target}");
+            response
+        };
+        let answer = |method, target: &str, body: &str| {
+            let response = respond(method, target, body);
             (response.status().as_u16(), String::from_utf8(response.into_body().into_bytes()).unwrap())
         };
         assert_eq!(answer(Method::Get, "/users/new", ""), (200, "form".into()));
@@ -382,5 +396,20 @@ mod tests {
         // Past `/users/new`, which has no PUT, to the route that has one.
         assert_eq!(answer(Method::Put, "/users/new", "bob").0, 400);
         assert_eq!(answer(Method::Get, "/teams/1", "").0, 404);
+        // A 405 names what every template that matched answers: `/users/new`
+        // matches both routes of `/users/:id` too; HEAD comes with GET.
+        for (method, target, allow) in
+            [(Method::Delete, "/users/7", "GET, HEAD, PUT"), (Method::Post, "/users/new", "GET, HEAD, PUT")]
+        {
+            let response = respond(method, target, "");
+            assert_eq!(response.status().as_u16(), 405, "{method} {target}");
+            assert_eq!(response.headers().get("allow"), Some(allow), "{method} {target}");
+        }
+        for (method, target) in [(Method::Get, "/users/7"), (Method::Get, "/teams/1")] {
+            assert_eq!(respond(method, target, "").headers().get("allow"), None, "{method} {target}");
+        }
+        let posts_only = Router::<()>::new().route("/orders", post(form));
+        let request = Request::builder().method(Method::Get).uri("/orders").body(Body::from(""));
+        assert_eq!(posts_only.call_blocking(request, &()).headers().get("allow"), Some("POST"));
     }
 }

@@ -15,7 +15,6 @@
 
 mod support;
 
-use std::path::Path;
 use std::process::Command;
 
 use support::cases::check_cases;
@@ -36,7 +35,7 @@ fn release_builds_compile_no_checks() {
     let built = support::built_with_checks();
     let dir = support::scratch_dir("debug_checks_release");
     let mut lib = String::new();
-    for case in support::cases::case_files(&Path::new(env!("CARGO_MANIFEST_DIR")).join("tests/debug_checks/checked")) {
+    for case in support::cases::case_files(&support::root().join("tests/debug_checks/checked")) {
         let stem = case.file_stem().unwrap().to_str().unwrap().to_owned();
         lib += &format!("#[path = {:?}]\nmod {stem};\n", case.display().to_string());
     }
@@ -49,11 +48,11 @@ fn release_builds_compile_no_checks() {
 #[test]
 fn checked_handlers_and_middleware_build_and_serve() {
     let built = support::built_with_checks();
-    let source = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests/debug_checks/serve.rs");
+    let source = support::root().join("tests/debug_checks/serve.rs");
     for (name, flags) in [("debug", &[][..]), ("release", RELEASE)] {
         let dir = support::scratch_dir(&format!("debug_checks_serve_{name}"));
         let exe = dir.join("serve");
-        let mut rustc = built.linked_rustc("2021");
+        let mut rustc = built.rustc_with_crates("2021");
         rustc.args(["--test", "--crate-name", "serve"]).arg("-o").arg(&exe).args(flags).arg(&source);
         let output = support::run(&mut rustc);
         assert!(output.status.success(), "{name}: {}", String::from_utf8_lossy(&output.stderr));

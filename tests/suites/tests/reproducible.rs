@@ -8,8 +8,6 @@
 
 mod support;
 
-use std::path::Path;
-
 /// A struct touching every path of the derive: plain and raw field names,
 /// references, skips in each accepted form, doc comments, other attributes.
 fn many_fields() -> String {
@@ -47,7 +45,7 @@ fn the_same_input_expands_to_the_same_tokens_in_separate_builds() {
 #[test]
 fn a_crate_using_the_macros_compiles_to_the_same_rlib_twice() {
     // The run-pass crate: derives of every kind plus the attribute macros.
-    let root = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests/edition2024/lib.rs");
+    let root = support::root().join("tests/edition2024/lib.rs");
     let mut rlibs = Vec::new();
     for run in ["1", "2"] {
         let dir = support::scratch_dir(&format!("reproducible/rlib-{run}"));

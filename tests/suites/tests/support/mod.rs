@@ -10,9 +10,19 @@ pub mod markdown;
 
 use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
-use std::sync::Mutex;
+use std::sync::{Mutex, OnceLock};
 
 use json::Json;
+
+/// The repository's root: the macro crate's package, whose files these
+/// suites read (this package is `tests/suites` in it).
+pub fn root() -> &'static Path {
+    static ROOT: OnceLock<PathBuf> = OnceLock::new();
+    ROOT.get_or_init(|| {
+        let root = Path::new(env!("CARGO_MANIFEST_DIR")).join("../..");
+        root.canonicalize().unwrap_or_else(|e| panic!("{}: {e}", root.display()))
+    })
+}
 
 /// What the crates compiled by these tests link against.
 #[derive(Clone)]
@@ -37,7 +47,7 @@ pub fn built() -> &'static Built {
     if let Some(found) = *built {
         return found;
     }
-    let found = Box::leak(Box::new(find_built()));
+    let found = Box::leak(Box::new(find_built(&[], None)));
     *built = Some(found);
     found
 }
@@ -53,33 +63,41 @@ pub fn built_with_checks() -> &'static Built {
     if let Some(found) = *built {
         return found;
     }
-    let (profile_dir, target_dir) = target_of_this_test();
-    let checks_dir = target_dir.join("debug-checks");
-    let found = Box::leak(Box::new(build(&["--features", "norvane/debug-checks"], &checks_dir, &profile_dir)));
+    let found = Box::leak(Box::new(find_built(&["--features", "norvane/debug-checks"], Some("debug-checks"))));
     *built = Some(found);
     found
 }
 
-/// The profile's directory of this test binary and the target directory:
-/// the binary is target/<profile dir>/deps/<name>-<hash>.
-fn target_of_this_test() -> (PathBuf, PathBuf) {
-    let exe = std::env::current_exe().expect("current_exe");
-    let profile_dir = exe.parent().and_then(Path::parent).expect("target/<profile>/deps").to_path_buf();
-    let target_dir = profile_dir.parent().expect("target dir").to_path_buf();
-    (profile_dir, target_dir)
+/// The compiler-artifact messages of `cargo build` of `packages`, into the
+/// target directory and profile of this test binary. Asks cargo rather than
+/// guessing from file names: after `cargo test` has built the packages,
+/// `cargo build` of them is a no-op whose JSON messages name the exact
+/// files, even when the deps directory holds stale variants.
+fn cargo_build(packages: &[&str]) -> Vec<Json> {
+    cargo_build_with(packages, &[], None)
 }
 
-/// `cargo build` of this repository's packages with `args` into
-/// `target_dir`, in the profile of `profile_dir`; its JSON messages.
-fn cargo_build(args: &[&str], target_dir: &Path, profile_dir: &Path) -> String {
+/// This binary's profile directory and target directory: it is
+/// target/<profile dir>/deps/<name>-<hash>.
+fn profile_and_target() -> (PathBuf, PathBuf) {
+    let exe = std::env::current_exe().expect("current_exe");
+    let profile_dir = exe.parent().and_then(Path::parent).expect("target/<profile>/deps");
+    (profile_dir.to_path_buf(), profile_dir.parent().expect("target dir").to_path_buf())
+}
+
+/// `cargo_build` with more arguments (`--features ...`), into the directory
+/// `subdir` of the target directory when one is given.
+fn cargo_build_with(packages: &[&str], args: &[&str], subdir: Option<&str>) -> Vec<Json> {
+    let (profile_dir, mut target_dir) = profile_and_target();
+    if let Some(subdir) = subdir {
+        target_dir = target_dir.join(subdir);
+    }
     let mut cargo = Command::new(std::env::var_os("CARGO").unwrap_or_else(|| env!("CARGO").into()));
-    cargo
-        .args(["build", "--quiet", "--message-format=json"])
-        .args(args)
-        .arg("--manifest-path")
-        .arg(Path::new(env!("CARGO_MANIFEST_DIR")).join("Cargo.toml"))
-        .arg("--target-dir")
-        .arg(target_dir);
+    cargo.args(["build", "--quiet", "--message-format=json"]).args(args);
+    for package in packages {
+        cargo.args(["-p", package]);
+    }
+    cargo.arg("--manifest-path").arg(root().join("Cargo.toml")).arg("--target-dir").arg(&target_dir);
     match profile_dir.file_name().and_then(|n| n.to_str()) {
         Some("debug") => {}
         Some("release") => {
@@ -92,52 +110,45 @@ fn cargo_build(args: &[&str], target_dir: &Path, profile_dir: &Path) -> String {
     }
     let output = cargo.output().expect("running cargo");
     assert!(output.status.success(), "cargo build failed:\n{}", String::from_utf8_lossy(&output.stderr));
-    String::from_utf8_lossy(&output.stdout).into_owned()
+    String::from_utf8_lossy(&output.stdout)
+        .lines()
+        .filter_map(|line| Json::parse(line).ok())
+        .filter(|message| message.get("reason").str() == Some("compiler-artifact"))
+        .collect()
 }
 
-/// The libraries cargo names in its messages, by target name: the
-/// proc-macro itself, the rlib of every other crate.
-fn artifacts(messages: &str) -> std::collections::HashMap<String, PathBuf> {
-    let mut found = std::collections::HashMap::new();
-    for line in messages.lines() {
-        let Ok(message) = Json::parse(line) else { continue };
-        if message.get("reason").str() != Some("compiler-artifact") {
-            continue;
-        }
-        let Some(name) = message.get("target").get("name").str() else { continue };
-        let mut files = message.get("filenames").array().iter().filter_map(Json::str).map(PathBuf::from);
-        let library = match name {
-            "norvane_macros" => files.find(|f| !has_extension(f, "d")),
-            _ => files.find(|f| has_extension(f, "rlib")),
-        };
-        if let Some(library) = library {
-            found.insert(name.to_owned(), library);
+/// The command-line expander that cargo builds (tools/norvane-expand).
+pub fn expander() -> PathBuf {
+    cargo_build(&["norvane-expand"])
+        .iter()
+        .find_map(|message| message.get("executable").str().map(PathBuf::from))
+        .expect("cargo named no norvane-expand executable")
+}
+
+/// The proc-macro and the crates beside it, built with `args`, into `subdir`
+/// of the target directory when one is given.
+fn find_built(args: &[&str], subdir: Option<&str>) -> Built {
+    let (mut macros, mut norvane, mut norvane_extra, mut edition2015) = (None, None, None, None);
+    let packages = ["norvane-macros", "norvane", "norvane_extra", "norvane-tests-edition2015"];
+    for message in cargo_build_with(&packages, args, subdir) {
+        let files = message.get("filenames").array().iter().filter_map(Json::str).map(PathBuf::from);
+        match message.get("target").get("name").str() {
+            Some("norvane_macros") => macros = files.into_iter().find(|f| !has_extension(f, "d")),
+            Some("norvane") => norvane = files.into_iter().find(|f| has_extension(f, "rlib")),
+            Some("norvane_extra") => norvane_extra = files.into_iter().find(|f| has_extension(f, "rlib")),
+            Some("norvane_tests_edition2015") => edition2015 = files.into_iter().find(|f| has_extension(f, "rlib")),
+            _ => {}
         }
     }
-    found
-}
-
-/// Asks cargo rather than guessing from file names: after `cargo test` has
-/// built both packages, `cargo build` of them is a no-op whose JSON messages
-/// name the exact files, even when the deps directory holds stale variants.
-fn find_built() -> Built {
-    let (profile_dir, target_dir) = target_of_this_test();
-    build(&[], &target_dir, &profile_dir)
-}
-
-/// The proc-macro and the stand-ins built into `target_dir` with `features`.
-fn build(features: &[&str], target_dir: &Path, profile_dir: &Path) -> Built {
-    let mut args =
-        vec!["-p", "norvane-macros", "-p", "norvane", "-p", "norvane_extra", "-p", "norvane-tests-edition2015"];
-    args.extend_from_slice(features);
-    let mut found = artifacts(&cargo_build(&args, target_dir, profile_dir));
-    let macros = found.remove("norvane_macros").expect("cargo named no norvane_macros library");
-    let norvane = found.remove("norvane").expect("cargo named no norvane rlib");
-    let norvane_extra = found.remove("norvane_extra").expect("cargo named no norvane_extra rlib");
-    let edition2015 = found.remove("norvane_tests_edition2015").expect("cargo named no norvane_tests_edition2015 rlib");
+    let macros = macros.expect("cargo named no norvane_macros library");
+    let norvane = norvane.expect("cargo named no norvane rlib");
+    let norvane_extra = norvane_extra.expect("cargo named no norvane_extra rlib");
+    let edition2015 = edition2015.expect("cargo named no norvane_tests_edition2015 rlib");
     // cargo names the copies it puts beside the deps directory; their own
     // dependencies are in it.
-    let deps = target_dir.join(profile_dir.file_name().expect("a profile directory")).join("deps");
+    let (profile_dir, target_dir) = profile_and_target();
+    let profile = profile_dir.file_name().expect("a profile directory");
+    let deps = subdir.map_or(target_dir.clone(), |d| target_dir.join(d)).join(profile).join("deps");
     Built { macros, norvane, norvane_extra, edition2015, deps }
 }
 
@@ -146,26 +157,10 @@ pub fn has_extension(path: &Path, extension: &str) -> bool {
 }
 
 impl Built {
-    /// A rustc command that type-checks the library crate at `root` against
-    /// the macros, the stand-in and the run-pass crate of edition 2015,
-    /// writing diagnostics as JSON to stderr.
-    /// Warnings are off so that stderr holds only errors and what the macros
-    /// print. `NORVANE_MACROS_DEBUG` is removed from the environment.
-    pub fn rustc(&self, root: &Path, edition: &str, out_dir: &Path) -> Command {
-        let mut rustc = self.linked_rustc(edition);
-        rustc
-            .args(["--crate-type", "lib", "--emit=metadata", "--error-format=json"])
-            .args(["-A", "warnings"])
-            .arg("--out-dir")
-            .arg(out_dir)
-            .arg(root);
-        rustc
-    }
-
-    /// A rustc command of `edition` with the macros and the stand-ins for
-    /// its crate to use, and `NORVANE_MACROS_DEBUG` removed from the
-    /// environment; what it compiles is the caller's to add.
-    pub fn linked_rustc(&self, edition: &str) -> Command {
+    /// A rustc command of `edition` that sees the macros, the stand-ins and
+    /// the run-pass crate of edition 2015 as extern crates, with `NORVANE_MACROS_DEBUG` removed from the
+    /// environment; the caller adds what to build.
+    pub fn rustc_with_crates(&self, edition: &str) -> Command {
         let mut rustc = Command::new(std::env::var_os("RUSTC").unwrap_or_else(|| "rustc".into()));
         rustc
             .args(["--edition", edition])
@@ -180,6 +175,22 @@ impl Built {
             .arg("-L")
             .arg(format!("dependency={}", self.deps.display()))
             .env_remove("NORVANE_MACROS_DEBUG");
+        rustc
+    }
+
+    /// A rustc command that type-checks the library crate at `root` against
+    /// the macros, the stand-in and the run-pass crate of edition 2015,
+    /// writing diagnostics as JSON to stderr.
+    /// Warnings are off so that stderr holds only errors and what the macros
+    /// print.
+    pub fn rustc(&self, root: &Path, edition: &str, out_dir: &Path) -> Command {
+        let mut rustc = self.rustc_with_crates(edition);
+        rustc
+            .args(["--crate-type", "lib", "--emit=metadata", "--error-format=json"])
+            .args(["-A", "warnings"])
+            .arg("--out-dir")
+            .arg(out_dir)
+            .arg(root);
         rustc
     }
 }

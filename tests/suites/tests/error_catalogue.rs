@@ -6,8 +6,9 @@
 //! - every message of the table is in the catalogue, so a new message cannot
 //!   ship undocumented;
 //! - every row of the table is used by the engine, so none lingers unused;
-//! - every message heading (`### MESSAGE`) is a message of the table, and is
-//!   followed by an input that makes the derives report exactly that message,
+//! - every message heading (`### MESSAGE`), as rustdoc renders it (the text
+//!   a reader sees and copies), is a message of the table, and is followed by
+//!   an input that makes the derives report exactly that text, byte for byte,
 //!   so an entry cannot go stale. The inputs of a section whose heading names
 //!   the feature `debug-checks` are compiled against the crates built with it.
 
@@ -20,7 +21,7 @@ use std::path::{Path, PathBuf};
 use support::markdown;
 
 fn root() -> &'static Path {
-    Path::new(env!("CARGO_MANIFEST_DIR"))
+    support::root()
 }
 
 fn catalogue() -> String {
@@ -156,27 +157,80 @@ fn every_row_of_the_table_is_used_by_the_engine() {
     assert!(unused.is_empty(), "rows of diagnostics.def that the engine never uses: {unused:?}");
 }
 
-/// One message heading of the catalogue (`### MESSAGE`), the first Rust block
-/// under it, and whether its section (`## ...`) names `debug-checks`.
+/// A message heading of the catalogue (`### MESSAGE`): the text a reader
+/// sees, as rustdoc renders it, the first Rust block under it, and whether
+/// its section (`## ...`) names `debug-checks`.
 struct Entry {
-    heading: String,
+    rendered: String,
     block: Option<markdown::Block>,
     with_checks: bool,
 }
 
 fn entries(catalogue: &str) -> Vec<Entry> {
     let blocks = markdown::blocks(catalogue);
+    let mut headings = Vec::new();
     let mut with_checks = false;
-    let mut entries = Vec::new();
     for line in catalogue.lines() {
         if let Some(section) = line.strip_prefix("## ") {
             with_checks = section.contains("`debug-checks`");
         }
-        let Some(heading) = line.strip_prefix("### ") else { continue };
-        let block = blocks.iter().find(|b| b.heading.as_deref() == Some(heading) && b.is_rust()).cloned();
-        entries.push(Entry { heading: heading.to_owned(), block, with_checks });
+        if let Some(heading) = line.strip_prefix("### ") {
+            headings.push((heading, with_checks));
+        }
     }
-    entries
+    let rendered = rendered_headings();
+    assert_eq!(rendered.len(), headings.len(), "rustdoc renders {rendered:?} for the headings {headings:?}");
+    headings
+        .into_iter()
+        .zip(rendered)
+        .map(|((heading, with_checks), rendered)| {
+            let block = blocks.iter().find(|b| b.heading.as_deref() == Some(heading) && b.is_rust()).cloned();
+            Entry { rendered, block, with_checks }
+        })
+        .collect()
+}
+
+/// The text of every third-level heading of `docs/ERRORS.md` as rustdoc
+/// renders the page, on the crate's page and as a page of its own: its
+/// markup gone (code spans keep their text, backticks inside them
+/// included), its entities decoded, and its punctuation as rustdoc sets it
+/// (`...` outside code becomes an ellipsis, quotes become curly).
+fn rendered_headings() -> Vec<String> {
+    let dir = support::scratch_dir("error_catalogue_rendered");
+    let rustdoc = std::env::var_os("RUSTDOC").unwrap_or_else(|| "rustdoc".into());
+    support::run(
+        std::process::Command::new(rustdoc)
+            .arg("--markdown-no-toc")
+            .arg(root().join("docs/ERRORS.md"))
+            .arg("-o")
+            .arg(&dir),
+    );
+    let html = fs::read_to_string(dir.join("ERRORS.html")).expect("reading the rendered catalogue");
+    let mut headings = Vec::new();
+    for piece in html.split("<h3").skip(1) {
+        let inner =
+            &piece[piece.find('>').expect("a heading's tag") + 1..piece.find("</h3>").expect("a heading's end")];
+        // The anchor rustdoc puts before the text.
+        let inner = match inner.find("</a>") {
+            Some(end) if inner.starts_with("<a class=\"doc-anchor\"") => &inner[end + 4..],
+            _ => inner,
+        };
+        let mut text = String::new();
+        let mut in_tag = false;
+        for c in inner.chars() {
+            match c {
+                '<' => in_tag = true,
+                '>' => in_tag = false,
+                c if !in_tag => text.push(c),
+                _ => {}
+            }
+        }
+        for (entity, c) in [("&lt;", "<"), ("&gt;", ">"), ("&quot;", "\""), ("&#39;", "'"), ("&amp;", "&")] {
+            text = text.replace(entity, c);
+        }
+        headings.push(text);
+    }
+    headings
 }
 
 #[test]
@@ -190,7 +244,7 @@ fn every_entry_of_the_catalogue_is_a_message_its_input_reports() {
         let mut lib = String::new();
         let mut cases = Vec::new();
         for (n, entry) in entries(&catalogue).into_iter().enumerate().filter(|(_, e)| e.with_checks == with_checks) {
-            let heading = entry.heading;
+            let heading = entry.rendered;
             if !rows.iter().any(|row| matches(&row.pattern, &heading, true)) {
                 failures.push(format!("`{heading}`: no such message in the engine's table"));
             }

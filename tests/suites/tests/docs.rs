@@ -6,7 +6,9 @@
 //!   `NORVANE_MACROS_DEBUG` set, and the echoed code must be the page's,
 //!   token for token (the layout is the page's own);
 //! - a `compile_fail` block that shows `// error: MESSAGE` lines must fail
-//!   with exactly those errors, not for some other reason.
+//!   with exactly those errors, not for some other reason;
+//! - every page, and the README, is one of this package's doctest pages
+//!   (`tests/suites/lib.rs`): the macro crate does not run their examples.
 //!
 //! A block marked `<!-- expansion with debug-checks -->`, and a
 //! `compile_fail` block marked `<!-- debug-checks -->`, are compiled against
@@ -15,7 +17,6 @@
 mod support;
 
 use std::fs;
-use std::path::Path;
 
 use support::markdown;
 
@@ -35,7 +36,7 @@ fn squeezed(text: &str) -> String {
 
 /// Every page under docs/rustdoc, as (name, code blocks).
 fn pages() -> Vec<(String, Vec<markdown::Block>)> {
-    let dir = Path::new(env!("CARGO_MANIFEST_DIR")).join("docs/rustdoc");
+    let dir = support::root().join("docs/rustdoc");
     let mut pages: Vec<_> = fs::read_dir(&dir).expect("docs/rustdoc").map(|e| e.expect("entry").path()).collect();
     pages.sort();
     pages
@@ -105,4 +106,13 @@ fn refused_examples_fail_with_the_errors_they_show() {
     }
     assert!(failures.is_empty(), "{}", failures.join("\n"));
     assert!(checked > 0, "no refused example under docs/rustdoc shows its error");
+}
+
+#[test]
+fn every_page_and_the_readme_run_their_examples() {
+    let lib = fs::read_to_string(support::root().join("tests/suites/lib.rs")).expect("reading tests/suites/lib.rs");
+    let mut files: Vec<String> = pages().into_iter().map(|(name, _)| format!("docs/rustdoc/{name}.md")).collect();
+    files.push("README.md".to_owned());
+    let missing: Vec<&String> = files.iter().filter(|file| !lib.contains(&format!("= \"{file}\","))).collect();
+    assert!(missing.is_empty(), "tests/suites/lib.rs runs no examples of {missing:?}");
 }
