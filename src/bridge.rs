@@ -5,9 +5,9 @@
 //! Spans cannot cross the ABI, so they travel as indices into a table that
 //! lives here for one expansion: index 0 is the call site, and every span of
 //! the input gets the next index as the encoder meets it. A tree of the
-//! answer may resolve elsewhere than its span locates it (at the mixed site,
-//! says the high half of its tag): it then gets the span's location with the
-//! mixed site's resolution. An identifier or a literal of the answer at the
+//! answer may resolve elsewhere than its span locates it (at the mixed site or
+//! at the call site, says the high half of its tag): it then gets the span's
+//! location with that site's resolution. An identifier or a literal of the answer at the
 //! span of one of the input's, with its text, is that token of the input,
 //! never one made again from the text.
 
@@ -27,6 +27,7 @@ const TAG_GROUP_END: u8 = 0x04;
 
 const RESOLUTION_OWN: u8 = 0;
 const RESOLUTION_MIXED_SITE: u8 = 1;
+const RESOLUTION_CALL_SITE: u8 = 2;
 
 const STATUS_OK: u32 = 0;
 const STATUS_COMPILE_ERROR: u32 = 1;
@@ -554,13 +555,17 @@ fn check_ident(name: &str, raw: bool) -> Result<bool, &'static str> {
 }
 
 /// The spans of the answer's trees: a tree located at a span of the table
-/// resolves either as that span does or at the mixed site. The mixed site
-/// itself is asked for once; the engine writes runs of tokens at one place,
-/// so the span last made elsewhere is kept too, and most trees cost no call.
-#[derive(Default)]
+/// resolves as that span does, at the mixed site or at the call site. The
+/// mixed site itself is asked for once, and the call site is the table's
+/// first span. The engine writes runs of tokens at one place, and names the
+/// item or binds a capture between them, so the two spans last made
+/// elsewhere are kept too, and most trees cost no call.
 struct Resolver {
-    site: Option<Span>,
-    last: Option<(u32, Span)>,
+    call_site: Span,
+    mixed_site: Option<Span>,
+    /// Span id, resolution and span made, the later first; span id 0, which
+    /// is never made, while empty.
+    recent: [(u32, u8, Span); 2],
 }
 
 impl Resolver {
@@ -568,27 +573,31 @@ impl Resolver {
         if resolution == RESOLUTION_OWN {
             return span;
         }
-        let site = match self.site {
-            Some(site) => site,
-            None => {
+        let site = match (resolution, self.mixed_site) {
+            (RESOLUTION_MIXED_SITE, Some(site)) => site,
+            (RESOLUTION_MIXED_SITE, None) => {
                 called!(Resolve);
                 let site = Span::mixed_site();
-                self.site = Some(site);
+                self.mixed_site = Some(site);
                 site
             }
+            _ => self.call_site,
         };
         if id == 0 {
             return site;
         }
-        match self.last {
-            Some((last, made)) if last == id => made,
-            _ => {
-                called!(Resolve);
-                let made = span.resolved_at(site);
-                self.last = Some((id, made));
-                made
-            }
+        let [later, earlier] = self.recent;
+        if later.0 == id && later.1 == resolution {
+            return later.2;
         }
+        if earlier.0 == id && earlier.1 == resolution {
+            self.recent = [earlier, later];
+            return earlier.2;
+        }
+        called!(Resolve);
+        let made = span.resolved_at(site);
+        self.recent = [(id, resolution, made), later];
+        made
     }
 }
 
@@ -692,7 +701,9 @@ const INVALID_CAPTURE_NAME: (&str, &str) = around(diagnostic("InvalidCaptureName
 /// writes no identifier whose name no input token holds but a capture of a
 /// typed path, which it checks as far as ASCII tells; this is its message for
 /// a capture name that is not an identifier, at the capture's span (the path
-/// literal), rendered as the engine renders errors.
+/// literal), rendered as the engine renders errors. The name is written as
+/// Rust's debug form writes it, so that a character that shows nothing
+/// (U+200D) shows as its escape.
 #[allow(clippy::vec_init_then_push)]
 fn refused_capture(name: &str, raw: bool, span: Span) -> TokenStream {
     let (before, after) = INVALID_CAPTURE_NAME;
@@ -701,7 +712,9 @@ fn refused_capture(name: &str, raw: bool, span: Span) -> TokenStream {
     if raw {
         message.push_str("r#");
     }
-    message.push_str(name);
+    if fmt::Write::write_fmt(&mut message, format_args!("{}", name.escape_debug())).is_err() {
+        internal_error(format_args!("a message failed to print"));
+    }
     message.push_str(after);
     let punct = |ch, spacing| {
         let mut p = Punct::new(ch, spacing);
@@ -734,7 +747,7 @@ struct Decoded {
 
 fn decode(bytes: &[u8], spans: &[Span], leaves: &Leaves) -> Decoded {
     let mut r = Reader { bytes, pos: 0 };
-    let mut resolver = Resolver::default();
+    let mut resolver = Resolver { call_site: spans[0], mixed_site: None, recent: [(0, 0, spans[0]); 2] };
     let version = r.u8("version");
     if version != WIRE_VERSION {
         malformed(format_args!("wire version {version}, expected {WIRE_VERSION}"));
@@ -748,7 +761,7 @@ fn decode(bytes: &[u8], spans: &[Span], leaves: &Leaves) -> Decoded {
         r.pos += 1;
         // The tree's kind, and in the high half where its names resolve.
         let (tag, resolution) = (bytes[at] & 0x0f, bytes[at] >> 4);
-        if resolution > RESOLUTION_MIXED_SITE || (resolution != RESOLUTION_OWN && tag == TAG_GROUP_END) {
+        if resolution > RESOLUTION_CALL_SITE || (resolution != RESOLUTION_OWN && tag == TAG_GROUP_END) {
             malformed(format_args!("resolution {resolution} of the tree at byte {at}"));
         }
         match tag {
@@ -913,6 +926,7 @@ mod tests {
             ("NVM_TAG_GROUP_END", u32::from(TAG_GROUP_END)),
             ("NVM_RESOLUTION_OWN", u32::from(RESOLUTION_OWN)),
             ("NVM_RESOLUTION_MIXED_SITE", u32::from(RESOLUTION_MIXED_SITE)),
+            ("NVM_RESOLUTION_CALL_SITE", u32::from(RESOLUTION_CALL_SITE)),
             ("NVM_STATUS_OK", STATUS_OK),
             ("NVM_STATUS_COMPILE_ERROR", STATUS_COMPILE_ERROR),
             ("NVM_STATUS_INTERNAL_ERROR", STATUS_INTERNAL_ERROR),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "derives.hpp"
 #include "driver.hpp"
 #include "norvane_macros.h"
+#include "syntax/lexicon.hpp"
 #include "syntax/parse.hpp"
 #include "tools/derive_names.hpp"
 #include "tools/oracles.hpp"
@@ -185,7 +187,7 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
     // the bare tag.
     const unsigned resolution = tag >> 4U;
     tag &= 0x0fU;
-    if (resolution > NVM_RESOLUTION_MIXED_SITE ||
+    if (resolution > NVM_RESOLUTION_CALL_SITE ||
         (resolution != NVM_RESOLUTION_OWN && tag == NVM_TAG_GROUP_END)) {
       return malformed("resolution");
     }
@@ -195,6 +197,9 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
         if (text.empty() || !utf8(text) ||
             std::ranges::any_of(text, [](std::uint8_t c) { return c <= 0x20 || c == 0x7f; })) {
           return malformed("identifier text");
+        }
+        if (a == 1 && syntax::cannot_be_raw(std::string(text.begin(), text.end()))) {
+          return malformed("raw identifier that cannot be raw");
         }
         break;
       case NVM_TAG_PUNCT:

@@ -15,12 +15,15 @@
  *   tag(k)  := k | resolution << 4                 one byte
  *   str     := len:u32 byte[len]                   UTF-8
  * A span id says where a tree is located. The high half of its tag says
- * where the names it spells resolve: 0 as that span does, 1 at the mixed site
- * (NVM_RESOLUTION_*). The host always writes 0. The engine writes 1 for the
- * tokens it makes, so that a token written at an input token's place resolves
- * like the macro's own code (items at the call site, the generated locals
- * where no input name reaches them, keywords of the engine's edition) while
- * errors about it still point at that place.
+ * where the names it spells resolve: 0 as that span does, 1 at the mixed site,
+ * 2 at the call site (NVM_RESOLUTION_*). The host always writes 0. The engine
+ * writes 1 for the tokens it makes, so that a token written at an input
+ * token's place resolves like the macro's own code (items at the call site,
+ * the generated locals where no input name reaches them, keywords of the
+ * engine's edition) while errors about it still point at that place; and 2
+ * for a name it makes that binds what the input's code names (a typed path's
+ * captures), which resolves as that code does while the compiler still takes
+ * it for the macro's (and reports no use of a deprecated field there).
  * An identifier's text is not empty and holds no byte up to 0x20 nor 0x7f,
  * and a raw one is none of NVM_NEVER_RAW; a literal's is not empty; a punct
  * is one of NVM_PUNCT_CHARS. Decoding is strict: unknown tags and resolutions,
@@ -72,6 +75,7 @@ extern "C" {
 /* The resolution in the high half of a tree's tag byte. */
 #define NVM_RESOLUTION_OWN 0
 #define NVM_RESOLUTION_MIXED_SITE 1
+#define NVM_RESOLUTION_CALL_SITE 2
 
 /* The macros the engine expands: the derives, then the attributes. A
  * derive's input is its item. An attribute's input is its arguments, in a

@@ -31,6 +31,33 @@ TEST(Build, MemberNamesAFieldByItsNameOrItsPosition) {
   EXPECT_EQ(tuple.at(one[0].span), "1:13");  // the field's first token, its attribute
 }
 
+// The item's name resolves at the mixed site, where the compiler reports no
+// use of a deprecated item, unless the macro's edition reads it as a keyword
+// there: then it keeps its own resolution, and the implementation allows
+// the lint.
+TEST(Build, TheItemsNameResolvesAtTheMixedSiteUnlessItIsAKeywordThere) {
+  struct Case {
+    Ident name;
+    Resolution resolution;
+    const char* allow;
+  };
+  const std::vector<Case> cases = {
+      {{"OldState", false, 3}, Resolution::MixedSite, ""},
+      {{"gen", false, 3}, Resolution::MixedSite, ""},
+      {{"async", true, 3}, Resolution::MixedSite, ""},
+      {{"async", false, 3}, Resolution::Own, "#[allow(deprecated)]"},
+      {{"try", false, 3}, Resolution::Own, "#[allow(deprecated)]"},
+  };
+  for (const Case& c : cases) {
+    const Token name = item_name(c.name);
+    EXPECT_EQ(name.str(), c.name.text);
+    EXPECT_EQ(name.raw, c.name.raw);
+    EXPECT_EQ(name.span, 3U);
+    EXPECT_EQ(name.resolution, c.resolution) << c.name.text;
+    EXPECT_EQ(to_string(allow_deprecated(name)), c.allow) << c.name.text;
+  }
+}
+
 TEST(Build, SeparatedPutsTheSeparatorBetweenItemsOnly) {
   const std::vector<TokenStream> none;
   const std::vector<TokenStream> three = {quoted(1, "a"), quoted(2, "b<c>"), quoted(3, "d")};

@@ -86,21 +86,24 @@ TEST(Codec, EncodesGroupsWithTheirWholeSpanAndRoundTrips) {
 }
 
 // Where a tree resolves rides in its tag byte: an answer's tokens cost the
-// same bytes whether they resolve at the mixed site or as their spans do.
+// same bytes wherever they resolve.
 TEST(Codec, CarriesEachTreesResolutionInItsTag) {
   TokenStream s = norvane::syntax::quoted(5, "f(x)");
   norvane::syntax::Token input = s[0];
   input.resolution = norvane::syntax::Resolution::Own;
   s.push_back(input);
+  input.resolution = norvane::syntax::Resolution::CallSite;
+  s.push_back(input);
   const Bytes b = encode(s);
-  EXPECT_EQ(b.size(), 1 + 3 * 11 + 14 + 1U);  // version, three identifiers, a group
+  EXPECT_EQ(b.size(), 1 + 4 * 11 + 14 + 1U);  // version, four identifiers, a group
   std::vector<int> tags;
-  for (const std::size_t at : {1, 12, 26, 37, 38}) tags.push_back(b[at]);
-  EXPECT_EQ(tags, (std::vector<int>{0x10, 0x13, 0x10, 0x04, 0x00}));
+  for (const std::size_t at : {1, 12, 26, 37, 38, 49}) tags.push_back(b[at]);
+  EXPECT_EQ(tags, (std::vector<int>{0x10, 0x13, 0x10, 0x04, 0x00, 0x20}));
   auto back = decode(b);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ((*back)[3].resolution, norvane::syntax::Resolution::MixedSite);  // the group's close
   EXPECT_EQ((*back)[4].resolution, norvane::syntax::Resolution::Own);
+  EXPECT_EQ((*back)[5].resolution, norvane::syntax::Resolution::CallSite);
 }
 
 TEST(Codec, RefusesMalformedBuffers) {
@@ -111,7 +114,7 @@ TEST(Codec, RefusesMalformedBuffers) {
       {"unknown tag", {NVM_WIRE_VERSION, 9}},
       {"unclosed group", {NVM_WIRE_VERSION, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"stray group end", {NVM_WIRE_VERSION, 4}},
-      {"unknown resolution", {NVM_WIRE_VERSION, 0x21, ':', 0, 0, 0, 0, 0}},
+      {"unknown resolution", {NVM_WIRE_VERSION, 0x31, ':', 0, 0, 0, 0, 0}},
       {"group end with a resolution",
        {NVM_WIRE_VERSION, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14}},
       {"bad punct", {NVM_WIRE_VERSION, 1, 'a', 0, 0, 0, 0, 0}},
@@ -120,6 +123,11 @@ TEST(Codec, RefusesMalformedBuffers) {
       {"empty ident", {NVM_WIRE_VERSION, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"string longer than buffer", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 'x'}},
       {"ident not UTF-8", {NVM_WIRE_VERSION, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'e', 0x89, 'm'}},
+      {"r#_", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, '_'}},
+      {"r#self", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 's', 'e', 'l', 'f'}},
+      {"r#Self", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 'S', 'e', 'l', 'f'}},
+      {"r#super", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 5, 0, 0, 0, 's', 'u', 'p', 'e', 'r'}},
+      {"r#crate", {NVM_WIRE_VERSION, 0, 1, 0, 0, 0, 0, 5, 0, 0, 0, 'c', 'r', 'a', 't', 'e'}},
       {"literal not UTF-8", {NVM_WIRE_VERSION, 2, 0, 0, 0, 0, 2, 0, 0, 0, '"', 0xc0}},
   };
   // Every truncation of a valid buffer, too.

@@ -47,6 +47,13 @@ TEST(FromRef, CopiesEveryFieldOfReferenceTypeAndClonesTheOthers) {
     EXPECT_FALSE(x.expansion.failed) << c.input;
     EXPECT_EQ(bodies(x), c.bodies) << c.input << "\n" << x.text();
   }
+  // As deep as groups may nest, which the engine expands on a stack of its own.
+  const std::string open(4000, '(');
+  const std::string close(4000, ')');
+  const auto deep = expand_source(Derive::FromRef, "struct S { a: " + open + "&u8" + close +
+                                                       ", b: " + open + "A," + close + " }");
+  EXPECT_FALSE(deep.expansion.failed);
+  EXPECT_EQ(bodies(deep), "=c");
 }
 
 TEST(FromRef, TemplateTokensTakeTheSpanOfTheFieldType) {

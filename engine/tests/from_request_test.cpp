@@ -296,39 +296,39 @@ TEST(FromRequest, ReportsOnlyTheFirstFailure) {
 // The generated code applies the via extractor to a type of its own, so a
 // via path with arguments is refused where it is read, before anything else
 // of its element is checked.
-TEST(FromRequest, RefusesAViaWithGenericArgumentsAtTheFirstAngle) {
+TEST(FromRequest, RefusesAViaWithGenericArgumentsOverTheArguments) {
   const auto msg = [](const char* name) {
     return std::string("`via` takes the extractor without generic arguments: write `via(") + name +
            ")`";
   };
   const std::string form = msg("Form");
   const DiagCase cases[] = {
-      {Derive::FromRequest, "#[from_request(via(Form<X>))]\nstruct S;", {form, "1:24", "1:24"}},
-      {Derive::FromRequest, "#[from_request(via(a::Form<X>))]\nenum E {}", {form, "1:27", "1:27"}},
+      {Derive::FromRequest, "#[from_request(via(Form<X>))]\nstruct S;", {form, "1:24", "1:26"}},
+      {Derive::FromRequest, "#[from_request(via(a::Form<X>))]\nenum E {}", {form, "1:27", "1:29"}},
       // Arguments on an earlier segment, and the turbofish form.
       {Derive::FromRequestParts,
        "#[from_request(via(m<u8>::Form))]\nstruct S;",
-       {form, "1:21", "1:21"}},
-      {Derive::FromRequest, "#[from_request(via(Form::<X>))]\nstruct S;", {form, "1:26", "1:26"}},
+       {form, "1:21", "1:24"}},
+      {Derive::FromRequest, "#[from_request(via(Form::<X>))]\nstruct S;", {form, "1:26", "1:28"}},
       {Derive::FromRequest,
        "#[from_request(via(r#Form<X>))]\nstruct S;",
-       {msg("r#Form"), "1:26", "1:26"}},
-      {Derive::FromRequest, "#[from_request(via(Form(X)))]\nstruct S;", {form, "1:24", "1:24"}},
+       {msg("r#Form"), "1:26", "1:28"}},
+      {Derive::FromRequest, "#[from_request(via(Form(X)))]\nstruct S;", {form, "1:24", "1:26"}},
       // Before the wrapper's generics are looked at by the generator, a
       // duplicate key, the conflict with a field's via, and the refusal of a
       // via on a variant.
       {Derive::FromRequest,
        "#[from_request(via(Form<T>), via(Json))]\nstruct W<T>(T);",
-       {form, "1:24", "1:24"}},
+       {form, "1:24", "1:26"}},
       {Derive::FromRequest,
        "#[from_request(via(Form))]\nstruct S(#[from_request(via(Extension<u8>))] u8);",
-       {msg("Extension"), "2:38", "2:38"}},
+       {msg("Extension"), "2:38", "2:41"}},
       {Derive::FromRequest,
        "#[from_request(via(J))]\nenum E {\n  #[from_request(via(State<A>))]\n  A,\n}",
-       {msg("State"), "3:27", "3:27"}},
+       {msg("State"), "3:27", "3:29"}},
       {Derive::FromRequestParts,
        "struct S {\n  #[from_request(via(Extension<User>))] user: User,\n}",
-       {msg("Extension"), "2:31", "2:31"}},
+       {msg("Extension"), "2:31", "2:36"}},
   };
   expect_one_diag(cases);
 }

@@ -331,6 +331,8 @@ TEST(Lexer, MalformedTokens) {
       {"z#x", "prefix `z` is unknown", 1, 1},
       {"r#self", "`self` cannot be a raw identifier", 1, 1},
       {"r#_", "`_` cannot be a raw identifier", 1, 1},
+      {"x 'r#_", "`_` cannot be a raw lifetime", 1, 3},
+      {"'r#Self", "`Self` cannot be a raw lifetime", 1, 1},
       {"r#1", "found invalid character `1`; only `#` is allowed in raw string delimitation", 1, 3},
       {"'ab'", "character literal may only contain one codepoint", 1, 1},
       {"'0a", "lifetimes cannot start with a number", 1, 1},

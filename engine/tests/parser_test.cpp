@@ -651,6 +651,33 @@ TEST(ParseType, RejectsMalformedTypes) {
   }
 }
 
+// Parentheses and invisible groups come off, down to a type that is
+// neither; a tuple stays a tuple however deep it stands.
+TEST(ParseType, PeelTypeTakesOffTheGroupsAroundAType) {
+  const std::string deep(200, '(');
+  const std::string closes(200, ')');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"&u8", "&u8"},
+      {"(&u8)", "&u8"},
+      {"((&'a mut T))", "&'a mut T"},
+      {"(@ (@ &u8 @) @)", "&u8"},
+      {"((@ (dyn A + Send) @))", "dyn A+Send"},
+      {"((A,))", "(A,)"},
+      {"(((A, B)))", "(A,B)"},
+      {"((()))", "()"},
+      {"((Vec<(A, B)>))", "Vec<(A,B)>"},
+      {"(A,)", "(A,)"},
+      {deep + "&u8" + closes, "&u8"},
+      {deep + "A," + closes, "(A,)"},
+  };
+  for (const auto& [source, peeled] : cases) {
+    const Src s{source};
+    Result<Type> t = type_of(s);
+    ASSERT_TRUE(t.has_value()) << source.substr(0, 40);
+    EXPECT_EQ(text(peel_type(*t).tokens), peeled) << source.substr(0, 40);
+  }
+}
+
 TEST(ParseType, ErrorAtTheEndOfAGroupPointsAtItsCloser) {
   const Src s{"(Vec<u8)"};
   Parser p = testing::parser_over(s.tokens);

@@ -497,6 +497,10 @@ class Lexer {
       return fail_at(quote, "character literal may only contain one codepoint");
     }
     if (is_digit(first.value)) return fail_at(quote, "lifetimes cannot start with a number");
+    if (raw && cannot_be_raw(s_.substr(name, end - name))) {
+      return fail_at(quote,
+                     "`" + std::string(s_.substr(name, end - name)) + "` cannot be a raw lifetime");
+    }
     // Both halves of a lifetime start where its `'` does.
     const SourceLocation where = lines_.at(quote);
     push(TokenKind::Punct, s_.data() + quote, 1, new_span(where), Spacing::Joint);

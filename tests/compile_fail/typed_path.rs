@@ -57,6 +57,14 @@ pub struct Emoji {
     crab: String,
 }
 
+// A character that shows nothing is named by its escape.
+#[derive(TypedPath)]
+#[typed_path("/joined/:\u{200D}")]
+//~          ^^^^^^^^^^^^^^^^^^^ `\u{200d}` is not a valid capture name: a capture is named by an identifier
+pub struct Joiner {
+    joiner: String,
+}
+
 #[derive(TypedPath)]
 #[typed_path("/items/:type")]
 //~          ^^^^^^^^^^^^^^ `type` is a keyword: write the capture as `r#type`

@@ -226,6 +226,46 @@ pub mod nested {
     dollar_crate_items!();
 }
 
+// Deprecated items named by later editions' keywords: those names cannot
+// take the resolution at which the compiler reports no deprecation (the
+// keywords there are a later edition's), so the implementations that name
+// them allow the lint instead.
+pub mod deprecated {
+    use norvane::extract::{FromParams, Params, ParamsError};
+
+    #[deprecated]
+    #[derive(Clone, FromRef)]
+    pub struct try {
+        pub field: u8,
+    }
+
+    #[deprecated]
+    #[derive(FromRequestParts)]
+    pub struct await {
+        pub method: norvane::http::Method,
+    }
+
+    #[deprecated]
+    #[derive(FromRequest)]
+    pub struct dyn {
+        pub body: String,
+    }
+
+    #[deprecated]
+    #[derive(TypedPath)]
+    #[typed_path("/async/:id")]
+    pub struct async {
+        pub id: u32,
+    }
+
+    #[allow(deprecated)]
+    impl FromParams for async {
+        fn from_params(params: &Params) -> Result<async, ParamsError> {
+            Ok(async { id: params.parse("id")? })
+        }
+    }
+}
+
 macro_rules! typed_fields {
     ($name:ident { $($field:ident: $t:ty),* }) => {
         #[derive(FromRequest, Debug, PartialEq)]

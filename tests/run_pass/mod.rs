@@ -25,6 +25,7 @@ macro_rules! has_from_ref {
 }
 
 mod debug_attrs;
+mod deprecated;
 mod from_ref;
 mod from_request;
 mod hostile;

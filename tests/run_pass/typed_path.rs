@@ -65,6 +65,16 @@ pub struct UserPost {
 }
 from_params!(UserPost { id, rest });
 
+/// A wildcard takes the rest of the path, slashes and all; a named capture
+/// one segment.
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/files/:owner/*path")]
+pub struct File {
+    pub owner: String,
+    pub path: String,
+}
+from_params!(File { owner, path });
+
 #[derive(TypedPath, Debug, PartialEq)]
 #[typed_path("/teams/:team/members/:member")]
 pub struct Member(pub String, pub u64);
@@ -114,6 +124,21 @@ pub struct Unicode {
     pub 日本: u32,
 }
 from_params!(Unicode { café, 日本 });
+
+/// A capture written decomposed, `e` and U+0301: the compiler composes the
+/// name of the field (`é`), and the display names the capture as it does.
+#[derive(TypedPath, Debug, PartialEq)]
+#[typed_path("/menu/:cafe\u{301}/:plat")]
+pub struct Decomposed {
+    pub café: String,
+    pub plat: u8,
+}
+
+impl norvane::extract::FromParams for Decomposed {
+    fn from_params(params: &norvane::extract::Params) -> Result<Self, ParamsError> {
+        Ok(Decomposed { café: params.parse("cafe\u{301}")?, plat: params.parse("plat")? })
+    }
+}
 
 /// Named by words that some editions reserve: `gen` (2024) and `async`
 /// (2018). Such a field is written raw in every edition; the capture is not.
@@ -197,7 +222,7 @@ fn the_path_constant_is_the_template_as_written() {
 #[test]
 fn display_percent_encodes_each_capture_and_writes_the_text_as_it_is() {
     let cases: [(&dyn std::fmt::Display, &str); 7] = [
-        (&UserPost { id: 7, rest: "a b/c%d?é#".into() }, "/users/7/posts/a%20b%2Fc%25d%3F%C3%A9%23"),
+        (&UserPost { id: 7, rest: "a b/c%d?é#".into() }, "/users/7/posts/a%20b/c%25d%3F%C3%A9%23"),
         (&Member("<ops>".into(), 3), "/teams/%3Cops%3E/members/3"),
         (&Item { r#type: "book".into() }, "/items/book"),
         (&NoCaptures {}, "/status"),
@@ -208,6 +233,17 @@ fn display_percent_encodes_each_capture_and_writes_the_text_as_it_is() {
     for (value, path) in cases {
         assert_eq!(value.to_string(), path);
     }
+}
+
+#[test]
+fn a_wildcard_displays_its_slashes_and_routes_back() {
+    let routed = extract::<File>("/files/ann/a/b/c.txt");
+    assert_eq!(routed, Ok(File { owner: "ann".into(), path: "a/b/c.txt".into() }));
+    assert_eq!(routed.unwrap().to_string(), "/files/ann/a/b/c.txt");
+    // Everything else is encoded as in a segment; the named capture's `/` too.
+    let file = File { owner: "a/n".into(), path: "/x y/?#%/".into() };
+    assert_eq!(file.to_string(), "/files/a%2Fn//x%20y/%3F%23%25/");
+    assert_eq!(extract::<File>(&file.to_string()), Ok(file));
 }
 
 #[test]
@@ -238,6 +274,9 @@ fn any_identifier_names_a_capture() {
     let unicode = Unicode { café: "crème brûlée".into(), 日本: 3 };
     assert_eq!(unicode.to_string(), "/u/cr%C3%A8me%20br%C3%BBl%C3%A9e/3");
     assert_eq!(extract::<Unicode>(&unicode.to_string()), Ok(unicode));
+    let decomposed = Decomposed { café: "crème".into(), plat: 2 };
+    assert_eq!(decomposed.to_string(), "/menu/cr%C3%A8me/2");
+    assert_eq!(extract::<Decomposed>(&decomposed.to_string()), Ok(decomposed));
     let reserved = Reserved { r#gen: 2024, r#async: "a/b".into() };
     assert_eq!(reserved.to_string(), "/reserved/2024/a%2Fb");
     assert_eq!(extract::<Reserved>(&reserved.to_string()), Ok(reserved));

@@ -59,11 +59,14 @@ fn expand(input: &DeriveInput) -> syn::Result<Tokens> {
     let span = path.span();
     let mut format = String::new();
     let mut captures = Vec::new();
+    let mut sets = Vec::new();
     for (i, piece) in value.split('/').enumerate() {
         if i != 0 {
             format.push('/');
         }
         if let Some(name) = piece.strip_prefix(':').or_else(|| piece.strip_prefix('*')) {
+            // A wildcard's value keeps its `/`.
+            sets.push(if piece.starts_with('*') { quote!(PATH) } else { quote!(PATH_SEGMENT) });
             captures.push(capture_ident(name, span)?);
             format.push('{');
             format.push_str(name.strip_prefix("r#").unwrap_or(name));
@@ -79,10 +82,10 @@ fn expand(input: &DeriveInput) -> syn::Result<Tokens> {
     }
     let format = LitStr::new(&format, Span::call_site());
     let name = &input.ident;
-    let arguments = captures.iter().map(|capture| {
+    let arguments = captures.iter().zip(&sets).map(|(capture, set)| {
         quote_spanned! {span=>
             #capture = ::norvane_extra::__private::utf8_percent_encode(
-                &#capture.to_string(), ::norvane_extra::__private::PATH_SEGMENT,)
+                &#capture.to_string(), ::norvane_extra::__private::#set,)
         }
     });
     let typed_path = quote_spanned! {span=>

@@ -26,7 +26,8 @@ enum Tag : std::uint8_t {
 };
 
 static_assert(static_cast<int>(syntax::Resolution::Own) == NVM_RESOLUTION_OWN &&
-                  static_cast<int>(syntax::Resolution::MixedSite) == NVM_RESOLUTION_MIXED_SITE,
+                  static_cast<int>(syntax::Resolution::MixedSite) == NVM_RESOLUTION_MIXED_SITE &&
+                  static_cast<int>(syntax::Resolution::CallSite) == NVM_RESOLUTION_CALL_SITE,
               "the token model numbers resolutions as the wire does");
 
 // The wire carries UTF-8 text as bytes; tokens view it in place.
@@ -134,7 +135,7 @@ syntax::Result<TokenStream> decode(const std::uint8_t* bytes, std::size_t size) 
     // high one; a group's end is the bare tag.
     const auto tag = static_cast<std::uint8_t>(byte & 0x0fU);
     const auto resolution = static_cast<std::uint8_t>(byte >> 4U);
-    if (resolution > NVM_RESOLUTION_MIXED_SITE || (resolution != 0 && tag == kGroupEnd)) {
+    if (resolution > NVM_RESOLUTION_CALL_SITE || (resolution != 0 && tag == kGroupEnd)) {
       return malformed(at(r, "unknown resolution"));
     }
     t.resolution = static_cast<syntax::Resolution>(resolution);
@@ -145,6 +146,9 @@ syntax::Result<TokenStream> decode(const std::uint8_t* bytes, std::size_t size) 
         if (!r.u8(raw) || !r.u32(t.span) || !r.str(t.text, t.len))
           return malformed(at(r, "truncated identifier"));
         if (raw > 1 || !valid_ident(t) || !utf8(t)) return malformed(at(r, "malformed identifier"));
+        if (raw == 1 && syntax::cannot_be_raw(t.str())) {
+          return malformed(at(r, "raw identifier of a name that cannot be raw"));
+        }
         t.raw = raw == 1;
         break;
       }

@@ -10,7 +10,6 @@ namespace norvane::from_ref {
 
 using syntax::arg;
 using syntax::Error;
-using syntax::ident_token;
 using syntax::quote;
 using syntax::quoted;
 using syntax::Result;
@@ -63,12 +62,14 @@ TokenStream expand_field(const syntax::Ident& state, std::uint32_t position,
   const TokenStream body = syntax::peel_type(field.ty).kind == syntax::TypeKind::Reference
                                ? quoted(span, "state . #name", {arg("name", name)})
                                : quoted(span, "state . #name . clone ( )", {arg("name", name)});
+  const syntax::Token state_name = syntax::item_name(state);
   quote(out, span,
-        "#[allow(clippy::clone_on_copy, clippy::clone_on_ref_ptr)] "
+        "#allow #[allow(clippy::clone_on_copy, clippy::clone_on_ref_ptr)] "
         "impl ::norvane::extract::FromRef<#state> for #field_type { "
         "fn from_ref(state: &#state) -> Self { #body } "
         "}",
-        {arg("state", ident_token(state)), arg("field_type", field.ty.tokens), arg("body", body)});
+        {arg("allow", syntax::allow_deprecated(state_name)), arg("state", state_name),
+         arg("field_type", field.ty.tokens), arg("body", body)});
   return out;
 }
 

@@ -28,8 +28,10 @@ Result<void> via_without_arguments(const syntax::Path& via) {
     const syntax::Token* open = segment.tokens.begin;
     while (!open->is_punct('<') && !open->is_open(syntax::Delimiter::Paren)) ++open;
     const syntax::Ident& last = via.segments.back().ident;
-    return syntax::fail(syntax::Error::at(
-        open->span, syntax::message(syntax::Diag::ViaWithArguments, written_name(last))));
+    // Over the arguments, from `<` (or `(`) to their end.
+    return syntax::fail(
+        syntax::Error::over({open, segment.tokens.end},
+                            syntax::message(syntax::Diag::ViaWithArguments, written_name(last))));
   }
   return {};
 }

@@ -37,7 +37,7 @@ SpanId span_of(const syntax::Path& path) {
 struct ImplPieces {
   TokenStream impl_generics;
   TokenStream trait_generics;
-  TokenStream self_ty;     // the type implemented for
+  TokenStream self_ty;     // the type implemented for: the item's name (`item_name`), ...
   TokenStream predicates;  // after `where`
   TokenStream rejection;   // `type Rejection = ...;`
   bool mut_req = false;    // the request parameter is rebuilt between fields
@@ -61,8 +61,9 @@ TokenStream extractor_impl(Trait trait, SpanId span, const State& state, const I
                    "from_request_parts(parts: &mut ::norvane::http::request::Parts, "
                    "state: &#state,)",
                    {arg("state", state_ty)});
+  const TokenStream allow = syntax::allow_deprecated(p.self_ty[0]);
   return quoted(span,
-                "#[::norvane::async_trait] #[automatically_derived] "
+                "#allow #[::norvane::async_trait] #[automatically_derived] "
                 "impl<#impl_generics> ::norvane::extract::#trait<#trait_generics> for #self_ty "
                 "where #predicates { "
                 "type Rejection = #rejection; "
@@ -71,7 +72,7 @@ TokenStream extractor_impl(Trait trait, SpanId span, const State& state, const I
                 {arg("impl_generics", p.impl_generics), arg("trait", trait_name),
                  arg("trait_generics", p.trait_generics), arg("self_ty", p.self_ty),
                  arg("predicates", p.predicates), arg("rejection", p.rejection),
-                 arg("signature", signature), arg("body", p.body)});
+                 arg("signature", signature), arg("body", p.body), arg("allow", allow)});
 }
 
 // The body of an implementation that runs another extractor whose value is
@@ -242,7 +243,7 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
                                              : rejection_type_of(rejection);
   p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
   p.trait_generics = own.trait_generics();
-  p.self_ty = TokenStream{syntax::ident_token(name)};
+  p.self_ty = TokenStream{syntax::item_name(name)};
   p.predicates = own.bounds();
   p.mut_req = true;
   return extractor_impl(trait, kCallSite, own, p);
@@ -303,13 +304,13 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
   ImplPieces p;
   p.impl_generics = syntax::separated(impl_generics, ',', kCallSite);
   p.trait_generics = trait_generics;
-  p.self_ty = TokenStream{syntax::ident_token(name)};
+  p.self_ty = TokenStream{syntax::item_name(name)};
   if (generic) quote(p.self_ty, kCallSite, "<#t>", {arg("t", t)});
   p.predicates = std::move(predicates);
   p.rejection = rejection_type_of(rejection);
   const TokenStream value = name_token("value", kCallSite);
   const TokenStream unwrap =
-      generic ? quoted(kCallSite, "#name(value)", {arg("name", syntax::ident_token(name))}) : value;
+      generic ? quoted(kCallSite, "#name(value)", {arg("name", syntax::item_name(name))}) : value;
   p.body = run_via(trait, span, via, name_token("value", span), unwrap, map_err_of(rejection));
   return extractor_impl(trait, span, own, p);
 }
@@ -335,7 +336,7 @@ Result<TokenStream> impl_enum_by_extracting_all_at_once(
   ImplPieces p;
   p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
   p.trait_generics = own.trait_generics();
-  p.self_ty = TokenStream{syntax::ident_token(name)};
+  p.self_ty = TokenStream{syntax::item_name(name)};
   p.predicates = own.bounds();
   p.rejection = rejection_type_of(rejection);
   p.body = run_via(trait, span, via, inner, inner, map_err_of(rejection));

@@ -77,7 +77,7 @@ bool path_ident_is_state(const syntax::Path& path) {
 
 syntax::Optional<TokenStream> state_from_via(const Ident& name, const syntax::Path& via) {
   if (!path_ident_is_state(via)) return syntax::kNone;
-  return TokenStream{syntax::ident_token(name)};
+  return TokenStream{syntax::item_name(name)};
 }
 
 std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "syntax/lexicon.hpp"
+#include "syntax/quote.hpp"
 
 namespace norvane::syntax {
 
@@ -21,6 +22,17 @@ Token ident_token(const Ident& ident) {
   t.raw = ident.raw;
   t.span = ident.span;
   return t;
+}
+
+Token item_name(const Ident& name) {
+  Token t = ident_token(name);
+  if (name.raw || !is_keyword_at_mixed_site(name.text)) t.resolution = Resolution::MixedSite;
+  return t;
+}
+
+TokenStream allow_deprecated(const Token& name) {
+  if (name.resolution == Resolution::MixedSite) return {};
+  return quoted(kCallSite, "#[allow(deprecated)]");
 }
 
 TokenStream owned_ident(const Ident& ident) {

@@ -20,6 +20,18 @@ inline TokenStream tokens_of(const Type& ty) { return tokens_of(ty.tokens); }
 // The identifier as one token at its own span.
 Token ident_token(const Ident& ident);
 
+// The item's name where the generated code names the item (`for NAME`,
+// `FromRef<NAME>`, `NAME(value)`): at its own span, resolving at the mixed
+// site, where items resolve as at the call site and the compiler reports no
+// use of a deprecated item, as it reports none inside a derive's expansion.
+// A name that is a keyword at the mixed site (`async` in a crate of 2015)
+// keeps its own resolution; `allow_deprecated` stands in for it.
+Token item_name(const Ident& name);
+
+// For an implementation that names the item by `name` (from `item_name`):
+// `#[allow(deprecated)]` when the name keeps its own resolution, else nothing.
+TokenStream allow_deprecated(const Token& name);
+
 // A name the engine writes, from static text, as a stream of one identifier
 // at `span` that resolves at the mixed site.
 inline TokenStream name_token(std::string_view text, SpanId span) {

@@ -85,6 +85,12 @@ constexpr bool is_edition_keyword(std::string_view word) {
   return word == "async" || word == "await" || word == "dyn" || word == "try" || word == "gen";
 }
 
+// The keywords of the engine's edition (2021) that a crate of 2015 takes for
+// names: such a name, unless raw, cannot resolve at the mixed site.
+constexpr bool is_keyword_at_mixed_site(std::string_view word) {
+  return is_edition_keyword(word) && word != "gen";
+}
+
 // Whether `word` is a keyword in every edition, and so never a name.
 constexpr bool is_keyword_in_every_edition(std::string_view word) {
   return is_keyword(word) && !is_edition_keyword(word);

@@ -666,22 +666,42 @@ Optional<Type> first_type_argument(const Type& ty, std::string_view name, std::s
   return last.args.front().type;
 }
 
-Type peel_type(const Type& ty) {
-  Type t = ty;
-  for (;;) {
-    Result<Type> inner = fail(Error{});
-    if (t.kind == TypeKind::Paren) {
-      Parser p(t.tokens, kCallSite);
-      Result<Parser> content = p.parse_group(Delimiter::Paren);
-      if (content) inner = content->parse_type();
-    } else if (t.kind == TypeKind::Group && !t.tokens.empty() && is_open_none(t.tokens.begin) &&
-               t.tokens.begin + t.tokens.begin->link + 1 == t.tokens.end) {
-      Parser p({t.tokens.begin + 1, t.tokens.end - 1}, kCallSite);
-      inner = p.parse_type();
-    }
-    if (!inner) return t;
-    t = *inner;
+namespace {
+// Whether `r` is one parenthesised or invisible group; `contents` is set to
+// what it holds.
+bool one_group(TokenRange r, TokenRange& contents) {
+  if (r.empty() || !(r.begin->is_open(Delimiter::Paren) || is_open_none(r.begin)) ||
+      r.begin + r.begin->link + 1 != r.end) {
+    return false;
   }
+  contents = {r.begin + 1, r.end - 1};
+  return true;
+}
+}  // namespace
+
+// The groups around the type nest, each holding the next whole; only the
+// innermost contents are parsed, once, so that the depth costs linear time.
+// Either those contents are one type, which every group around them merely
+// wraps, or they are a tuple's (`A, B`, `A,`, nothing), and the group around
+// them is that tuple: any group further out holds one whole type.
+Type peel_type(const Type& ty) {
+  TokenRange outer;
+  TokenRange inner;
+  if ((ty.kind != TypeKind::Paren && ty.kind != TypeKind::Group) || !one_group(ty.tokens, inner)) {
+    return ty;
+  }
+  outer = ty.tokens;
+  for (TokenRange next; one_group(inner, next);) {
+    outer = inner;
+    inner = next;
+  }
+  Parser p(inner, kCallSite);
+  Result<Type> innermost = p.parse_type();
+  if (innermost && p.eof()) return *innermost;
+  if (outer.begin == ty.tokens.begin) return ty;
+  Parser q(outer, kCallSite);
+  Result<Type> tuple = q.parse_type();
+  return tuple ? *tuple : ty;
 }
 
 }  // namespace norvane::syntax

@@ -45,10 +45,15 @@ enum class Spacing : std::uint8_t {
 // writes resolve at the mixed site wherever they are located: there the names
 // of items resolve as at the call site, while the locals and parameters of
 // the generated code are the engine's own, which no name of the input can
-// capture or shadow, and the keywords are those of the engine's edition.
+// capture or shadow, and the keywords are those of the engine's edition. A
+// name the engine makes that binds what the input names (a typed path's
+// captures) resolves at the call site: as the input's code does, apart from
+// the engine's locals, yet inside the derive's expansion, where the compiler
+// reports no use of a deprecated item or field.
 enum class Resolution : std::uint8_t {
-  Own,       // as its span does
-  MixedSite  // at the mixed site
+  Own,        // as its span does
+  MixedSite,  // at the mixed site
+  CallSite    // at the call site
 };
 
 struct Token {

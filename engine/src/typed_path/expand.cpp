@@ -27,22 +27,23 @@ namespace expand_detail {
 
 void typed_path_impl(TokenStream& out, const Token& name, const Token& path) {
   quote(out, path.span,
-        "#[automatically_derived] "
+        "#allow #[automatically_derived] "
         "impl ::norvane_extra::routing::TypedPath for #name { "
         "const PATH: &'static str = #path; "
         "}",
-        {arg("name", name), arg("path", path)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("name", name), arg("path", path)});
 }
 
 void display_impl(TokenStream& out, const Token& name, SpanId span, const TokenStream& attrs,
                   const TokenStream& body) {
   quote(out, span,
-        "#[automatically_derived] "
+        "#allow #[automatically_derived] "
         "impl ::std::fmt::Display for #name { "
         "#attrs "
         "fn fmt(&self, f: &mut ::std::fmt::Formatter<'_>) -> ::std::fmt::Result { #body } "
         "}",
-        {arg("name", name), arg("attrs", attrs), arg("body", body)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("name", name), arg("attrs", attrs),
+         arg("body", body)});
 }
 
 // The name of the state parameter, `S` unless the struct's name or its
@@ -58,7 +59,7 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
                     const TokenStream& rejection, const TokenStream& state,
                     const TokenStream& body) {
   quote(out, kCallSite,
-        "#[::norvane::async_trait] "
+        "#allow #[::norvane::async_trait] "
         "#[automatically_derived] "
         "impl<#s> ::norvane::extract::FromRequestParts<#s> for #name "
         "where #s: ::std::marker::Send + ::std::marker::Sync, "
@@ -67,8 +68,8 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
         "async fn from_request_parts(parts: &mut ::norvane::http::request::Parts, #state: &#s,) "
         "-> ::std::result::Result<Self, Self::Rejection> { #body } "
         "}",
-        {arg("s", s), arg("name", name), arg("rejection", rejection), arg("state", state),
-         arg("body", body)});
+        {arg("allow", syntax::allow_deprecated(name)), arg("s", s), arg("name", name),
+         arg("rejection", rejection), arg("state", state), arg("body", body)});
 }
 
 // `Self { «bindings» }`, resolving as the path literal does: a capture that
@@ -76,6 +77,48 @@ void extractor_impl(TokenStream& out, const Token& name, const TokenStream& s,
 // only for a pattern of the user's own code.
 TokenStream self_pattern(SpanId span, const TokenStream& bindings) {
   return quoted(syntax::Site::own(span), "Self { #bindings }", {arg("bindings", bindings)});
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The format string of the display: the literal of `format_str_from_path`,
+// unless a capture's name is not ASCII. The compiler reads such a name in its
+// normal form (NFC), which the engine cannot make: then the string is put
+// together with `concat!`, and each such name is `stringify!` of the
+// identifier the compiler made of it.
+TokenStream format_string(const std::vector<Segment>& segments,
+                          const std::vector<TokenStream>& captures) {
+  bool ascii = true;
+  for (const Segment& s : segments) {
+    if (s.kind == Segment::Kind::Capture) ascii = ascii && is_ascii(s.text);
+  }
+  if (ascii) return syntax::string_literal(format_str_from_path(segments), kCallSite);
+  std::vector<TokenStream> parts;
+  std::string text;
+  std::size_t capture = 0;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i != 0) text += '/';
+    const Segment& s = segments[i];
+    if (s.kind != Segment::Kind::Capture || is_ascii(s.text)) {
+      append_format_segment(text, s);
+    } else {
+      text += '{';
+      parts.push_back(syntax::string_literal(text, kCallSite));
+      Token name = captures[capture][0];
+      name.raw = false;  // `stringify!` would write the `r#`
+      parts.push_back(quoted(kCallSite, "::core::stringify!(#name)", {arg("name", name)}));
+      text = "}";
+    }
+    if (s.kind == Segment::Kind::Capture) ++capture;
+  }
+  parts.push_back(syntax::string_literal(text, kCallSite));
+  return quoted(kCallSite, "::core::concat!(#parts)",
+                {arg("parts", syntax::separated(parts, ',', kCallSite))});
 }
 
 // Structs with fields, named or tuple: they differ only in how the display
@@ -88,13 +131,17 @@ TokenStream expand_with_fields(const Token& name, const Token& path,
   const SpanId span = path.span;
   std::vector<TokenStream> arguments;
   arguments.reserve(captures.size());
-  for (const TokenStream& capture : captures) {
+  std::size_t capture = 0;
+  for (const Segment& s : segments) {
+    if (s.kind != Segment::Kind::Capture) continue;
+    // A wildcard's value spans segments: its `/` stay separators.
+    const TokenStream set = syntax::name_token(s.wildcard ? "PATH" : "PATH_SEGMENT", span);
     arguments.push_back(quoted(span,
                                "#capture = ::norvane_extra::__private::utf8_percent_encode("
-                               "&#capture.to_string(), ::norvane_extra::__private::PATH_SEGMENT,)",
-                               {arg("capture", capture)}));
+                               "&#capture.to_string(), ::norvane_extra::__private::#set,)",
+                               {arg("capture", captures[capture++]), arg("set", set)}));
   }
-  const TokenStream format = syntax::string_literal(format_str_from_path(segments), kCallSite);
+  const TokenStream format = format_string(segments, captures);
   const TokenStream s = state_parameter(name, rejection);
 
   TokenStream out;
@@ -148,8 +195,8 @@ Result<TokenStream> expand_named_fields(const syntax::Ident& name, const Token& 
   for (const TokenStream& capture : *captures) {
     quote(bindings, path.span, "#capture,", {arg("capture", capture)});
   }
-  return expand_detail::expand_with_fields(syntax::ident_token(name), path, tmpl.segments,
-                                           *captures, bindings, rejection);
+  return expand_detail::expand_with_fields(syntax::item_name(name), path, tmpl.segments, *captures,
+                                           bindings, rejection);
 }
 
 Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const syntax::Ident& name,
@@ -169,8 +216,8 @@ Result<TokenStream> expand_unnamed_fields(const syntax::Fields& fields, const sy
     quote(bindings, path.span, "#index: #capture,",
           {arg("index", syntax::unsuffixed_integer(i, kCallSite)), arg("capture", (*captures)[i])});
   }
-  return expand_detail::expand_with_fields(syntax::ident_token(name), path, tmpl.segments,
-                                           *captures, bindings, rejection);
+  return expand_detail::expand_with_fields(syntax::item_name(name), path, tmpl.segments, *captures,
+                                           bindings, rejection);
 }
 
 Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& path,
@@ -181,7 +228,7 @@ Result<TokenStream> expand_unit_fields(const syntax::Ident& name, const Token& p
       return syntax::fail(Error::at(s.span, syntax::message(syntax::Diag::UnitStructCaptures)));
     }
   }
-  const Token ident = syntax::ident_token(name);
+  const Token ident = syntax::item_name(name);
   TokenStream out;
   expand_detail::typed_path_impl(out, ident, path);
 

@@ -36,6 +36,7 @@ struct Segment {
   Kind kind = Kind::Text;
   std::string text;  // Text: the characters as they are; Capture: the name
   syntax::SpanId span = syntax::kCallSite;
+  bool wildcard = false;  // a `*name` capture, which takes the rest of the path
 
   friend bool operator==(const Segment&, const Segment&) = default;
 };
@@ -51,11 +52,10 @@ struct PathTemplate {
 
 syntax::Result<PathTemplate> parse_path(const syntax::Token& path);
 
-// One identifier per capture, in template order, at the capture's span; a
-// name written `r#name`, and a name that some edition reserves (`gen`,
-// `async`, ...), is a raw identifier. A name that is not an identifier fails
-// at the capture's span (the bridge has the compiler judge names that are not
-// ASCII).
+// One identifier per capture, in template order, at the capture's span and
+// resolving at the call site; a name written `r#name`, and a name that some
+// edition reserves (`gen`, `async`, ...), is a raw identifier. A name that is not an identifier
+// fails at the capture's span (the bridge has the compiler judge names that are not ASCII).
 syntax::Result<std::vector<syntax::TokenStream>> captures_from_path(
     const std::vector<Segment>& segments);
 
@@ -63,6 +63,8 @@ syntax::Result<std::vector<syntax::TokenStream>> captures_from_path(
 // the `r#` of a raw name) and the braces of the text doubled, so that the
 // text renders as it is written.
 std::string format_str_from_path(const std::vector<Segment>& segments);
+// Appends what one segment writes into the format string (no `/`).
+void append_format_segment(std::string& out, const Segment& segment);
 
 // "1 capture", "0 captures", "2 captures".
 std::string simple_pluralize(std::uint64_t count, std::string_view word);

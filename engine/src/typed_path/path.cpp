@@ -66,10 +66,14 @@ Result<PathTemplate> parse_path(const syntax::Token& path) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view piece = text.substr(begin, end - begin);
     if (piece.starts_with(':') || piece.starts_with('*')) {
-      segments.push_back({Segment::Kind::Capture, std::string(piece.substr(1)), path.span});
+      segments.push_back({.kind = Segment::Kind::Capture,
+                          .text = std::string(piece.substr(1)),
+                          .span = path.span,
+                          .wildcard = piece.starts_with('*')});
       ++tmpl.captures;
     } else {
-      segments.push_back({Segment::Kind::Text, std::string(piece), path.span});
+      segments.push_back(
+          {.kind = Segment::Kind::Text, .text = std::string(piece), .span = path.span});
     }
     if (end == text.size()) break;
     begin = end + 1;
@@ -83,31 +87,40 @@ Result<std::vector<syntax::TokenStream>> captures_from_path(const std::vector<Se
     if (s.kind != Segment::Kind::Capture) continue;
     Result<syntax::Ident> ident = path_detail::capture_ident(s);
     if (!ident) return syntax::fail(std::move(ident.error()));
-    captures.push_back(syntax::owned_ident(*ident));
+    // At the call site: the field it binds is the input's, and the
+    // generated locals (`f`) are not; the compiler reports no use of a
+    // deprecated field there. A name that is a keyword in some edition is
+    // raw, which the macro's edition reads as that name too.
+    syntax::TokenStream capture = syntax::owned_ident(*ident);
+    capture[0].resolution = syntax::Resolution::CallSite;
+    captures.push_back(std::move(capture));
   }
   return captures;
+}
+
+void append_format_segment(std::string& out, const Segment& s) {
+  if (s.kind == Segment::Kind::Capture) {
+    // The format string names the argument without `r#`: rustc refuses
+    // raw names there, and matches `{type}` with the argument `r#type`.
+    std::string_view name = s.text;
+    if (name.starts_with(path_detail::kRawPrefix))
+      name.remove_prefix(path_detail::kRawPrefix.size());
+    out += '{';
+    out += name;
+    out += '}';
+    return;
+  }
+  for (const char c : s.text) {
+    out += c;
+    if (c == '{' || c == '}') out += c;
+  }
 }
 
 std::string format_str_from_path(const std::vector<Segment>& segments) {
   std::string out;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) out += '/';
-    const Segment& s = segments[i];
-    if (s.kind == Segment::Kind::Capture) {
-      // The format string names the argument without `r#`: rustc refuses
-      // raw names there, and matches `{type}` with the argument `r#type`.
-      std::string_view name = s.text;
-      if (name.starts_with(path_detail::kRawPrefix))
-        name.remove_prefix(path_detail::kRawPrefix.size());
-      out += '{';
-      out += name;
-      out += '}';
-      continue;
-    }
-    for (const char c : s.text) {
-      out += c;
-      if (c == '{' || c == '}') out += c;
-    }
+    append_format_segment(out, segments[i]);
   }
   return out;
 }

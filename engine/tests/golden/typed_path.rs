@@ -38,3 +38,12 @@ struct Draft {
 #[derive(TypedPath)]
 #[typed_path("/{json}")]
 struct Json;
+
+// A capture whose name is not ASCII is named in the format string as the
+// compiler writes the identifier, which composes `e` and U+0301.
+#[derive(TypedPath)]
+#[typed_path("/menu/:cafe\u{301}/:plat")]
+struct Decomposed {
+    café: String,
+    plat: u8,
+}

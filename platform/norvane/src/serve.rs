@@ -51,7 +51,10 @@ pub struct Limits {
     /// Time from the connection's accept to the last byte of its request:
     /// a client that sends slowly, or not at all, is answered 408.
     pub read_timeout: Duration,
-    /// Connections served at once; one more is answered 503.
+    /// Connections served at once; one more is answered 503, on a thread of
+    /// its own that lets the client read the answer, so that the server goes
+    /// on accepting meanwhile. Past as many refusals at once, the answer is
+    /// written without waiting for the client and the connection closed.
     pub connections: usize,
 }
 
@@ -82,6 +85,8 @@ struct Shared<S> {
     state: S,
     limits: Limits,
     open: Connections,
+    /// The connections past the limit being answered 503.
+    refusing: Connections,
 }
 
 impl<S: Send + Sync + 'static> Server<S> {
@@ -124,13 +129,17 @@ impl<S: Send + Sync + 'static> Server<S> {
                 .name("norvane-accept".to_owned())
                 .spawn(move || accept_loop(&listener, &shared, &stop))?
         };
-        let wait_for_connections = Box::new(move || shared.open.wait_for_none());
+        let wait_for_connections = Box::new(move || {
+            shared.open.wait_for_none();
+            shared.refusing.wait_for_none();
+        });
         Ok(Running { addr, stop, thread: Some(thread), wait_for_connections })
     }
 
     fn into_shared(self) -> (TcpListener, Arc<Shared<S>>) {
         let Server { listener, router, state, limits } = self;
-        (listener, Arc::new(Shared { router, state, limits, open: Connections::default() }))
+        let (open, refusing) = (Connections::default(), Connections::default());
+        (listener, Arc::new(Shared { router, state, limits, open, refusing }))
     }
 }
 
@@ -148,8 +157,8 @@ impl Running {
         self.addr
     }
 
-    /// Stops accepting, and returns once the connections being served are
-    /// answered and closed.
+    /// Stops accepting, and returns once the connections being served or
+    /// refused are answered and closed.
     pub fn shutdown(mut self) {
         self.stop_accepting();
         (self.wait_for_connections)();
@@ -217,6 +226,15 @@ impl<S> Drop for Admitted<S> {
     }
 }
 
+/// Counts a refusal out when its thread ends.
+struct Refusing<S>(Arc<Shared<S>>);
+
+impl<S> Drop for Refusing<S> {
+    fn drop(&mut self) {
+        self.0.refusing.leave();
+    }
+}
+
 fn accept_loop<S: Send + Sync + 'static>(listener: &TcpListener, shared: &Arc<Shared<S>>, stop: &AtomicBool) {
     for stream in listener.incoming() {
         if stop.load(Ordering::SeqCst) {
@@ -233,8 +251,7 @@ fn accept_loop<S: Send + Sync + 'static>(listener: &TcpListener, shared: &Arc<Sh
             }
         };
         if !shared.open.enter(shared.limits.connections) {
-            let _ = stream.set_write_timeout(Some(Duration::from_secs(1)));
-            finish(&stream, refusal(StatusCode::SERVICE_UNAVAILABLE, "too many connections"), false, true);
+            refuse(stream, shared);
             continue;
         }
         let admitted = Admitted(Arc::clone(shared));
@@ -246,6 +263,31 @@ fn accept_loop<S: Send + Sync + 'static>(listener: &TcpListener, shared: &Arc<Sh
             // The closure, and with it the count and the stream, is dropped.
             eprintln!("norvane: starting a connection's thread failed: {error}");
         }
+    }
+}
+
+/// Answers a connection past the limit with 503 without holding up the
+/// accept loop: on a thread of its own, which reads what the client sends
+/// for a moment (see [`finish`]), while fewer refusals than the limit are
+/// under way; else at once, written only as far as the socket takes it
+/// without waiting, and closed.
+fn refuse<S: Send + Sync + 'static>(stream: TcpStream, shared: &Arc<Shared<S>>) {
+    let answer = || refusal(StatusCode::SERVICE_UNAVAILABLE, "too many connections");
+    if !shared.refusing.enter(shared.limits.connections) {
+        if stream.set_nonblocking(true).is_ok() {
+            finish(&stream, answer(), false, false);
+        }
+        return;
+    }
+    let refusing = Refusing(Arc::clone(shared));
+    let spawned = thread::Builder::new().name("norvane-refusal".to_owned()).spawn(move || {
+        let _ = stream.set_write_timeout(Some(Duration::from_secs(1)));
+        finish(&stream, answer(), false, true);
+        drop(refusing);
+    });
+    if let Err(error) = spawned {
+        // The closure, and with it the count and the stream, is dropped.
+        eprintln!("norvane: starting a refusal's thread failed: {error}");
     }
 }
 

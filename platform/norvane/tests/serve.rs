@@ -183,3 +183,32 @@ fn connections_beyond_the_limit_are_answered_503() {
     assert_eq!(answer(first), (200, "hello first".into()));
     server.shutdown();
 }
+
+#[test]
+fn refusing_clients_past_the_limit_holds_up_no_other() {
+    let server = start(Limits { connections: 1, ..LIMITS });
+    let addr = server.local_addr();
+    let mut first = connect(addr);
+    // Past the limit, clients that send nothing and keep their connection
+    // open. A refusal that waited for each in turn, for a moment each, would
+    // keep the next client waiting longer than its read timeout; it is
+    // answered at once, if only with 503 while `first` holds the place.
+    let silent: Vec<TcpStream> = (0..40).map(|_| connect(addr)).collect();
+    let check = || send(addr, b"GET /echo/check HTTP/1.1\r\nHost: x\r\n\r\n");
+    assert_eq!(check().0, 503);
+    first.write_all(b"GET /echo/first HTTP/1.1\r\nHost: x\r\n\r\n").unwrap();
+    assert_eq!(answer(first), (200, "hello first".into()));
+    // The place is free once the thread of `first` has ended.
+    let mut answered = check();
+    for _ in 0..1000 {
+        if answered.0 != 503 {
+            break;
+        }
+        answered = check();
+    }
+    assert_eq!(answered, (200, "hello check".into()));
+    for stream in silent {
+        assert_eq!(answer(stream).0, 503);
+    }
+    server.shutdown();
+}

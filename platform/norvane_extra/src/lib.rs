@@ -14,5 +14,5 @@ pub mod routing;
 /// What generated code calls; not an interface for people.
 #[doc(hidden)]
 pub mod __private {
-    pub use norvane::http::percent::{encode as utf8_percent_encode, PATH_SEGMENT};
+    pub use norvane::http::percent::{encode as utf8_percent_encode, PATH, PATH_SEGMENT};
 }

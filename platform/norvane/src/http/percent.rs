@@ -21,6 +21,11 @@ impl AsciiSet {
         AsciiSet { bits: self.bits | 1 << byte }
     }
 
+    /// This set without `byte`.
+    pub const fn remove(self, byte: u8) -> AsciiSet {
+        AsciiSet { bits: self.bits & !(1 << byte) }
+    }
+
     /// Whether `byte` is encoded under this set: every non-ASCII byte is.
     pub const fn contains(&self, byte: u8) -> bool {
         byte >= 0x80 || self.bits & 1 << byte != 0
@@ -42,6 +47,10 @@ pub const PATH_SEGMENT: &AsciiSet = &AsciiSet::CONTROLS
     .add(b'`')
     .add(b'{')
     .add(b'}');
+
+/// What has to be encoded in a part of a path that spans segments: what
+/// [`PATH_SEGMENT`] encodes but `/`, which stays a separator.
+pub const PATH: &AsciiSet = &PATH_SEGMENT.remove(b'/');
 
 /// `text` with the bytes of `set` encoded, for display.
 pub fn encode<'a>(text: &'a str, set: &'static AsciiSet) -> Encoded<'a> {
@@ -116,6 +125,14 @@ mod tests {
         ] {
             assert_eq!(encode(text, PATH_SEGMENT).to_string(), encoded, "{text:?}");
             assert_eq!(decode(encoded).as_deref(), Some(text), "{encoded:?}");
+        }
+    }
+
+    #[test]
+    fn a_path_keeps_its_slashes_and_encodes_the_rest_as_a_segment_does() {
+        assert_eq!(encode("a b/c?d#e%f/{x}/", PATH).to_string(), "a%20b/c%3Fd%23e%25f/%7Bx%7D/");
+        for byte in 0..=u8::MAX {
+            assert_eq!(PATH.contains(byte), byte != b'/' && PATH_SEGMENT.contains(byte), "{byte:#04x}");
         }
     }
 
