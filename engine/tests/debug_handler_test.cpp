@@ -165,19 +165,19 @@ TEST(DebugHandler, WritesOneDebugConstantWithAHelperForEachBoundAndACheckForEach
   const auto x = expand_attribute(
       kHandler, "", "async fn root(State(s): State<App>, q: Query<u8>, body: String) -> Page {}");
   EXPECT_EQ(squeezed(x.text()),
-            squeezed("#[cfg(debug_assertions)] const _: () = { "
-                     "const fn argument_from_request_parts<T: "
+            squeezed("#[cfg(debug_assertions)] const _: () = { fn _checks() { "
+                     "fn argument_from_request_parts<T: "
                      "::norvane::extract::FromRequestParts<S>, S>() {} "
-                     "const fn argument_from_request<T: ::norvane::extract::FromRequest<S, M>, S, "
+                     "fn argument_from_request<T: ::norvane::extract::FromRequest<S, M>, S, "
                      "M>() {} "
-                     "const fn return_into_response<T: ::norvane::response::IntoResponse>() {} "
-                     "const fn future_is_send<F, Fut, A0, A1, A2>(_: &F) where "
+                     "fn return_into_response<T: ::norvane::response::IntoResponse>() {} "
+                     "fn future_is_send<F, Fut, A0, A1, A2>(_: &F) where "
                      "F: ::core::ops::Fn(A0, A1, A2) -> Fut, Fut: ::core::marker::Send {} "
                      "argument_from_request_parts::<State<App>, App>(); "
                      "argument_from_request_parts::<Query<u8>, App>(); "
                      "argument_from_request::<String, App, _>(); "
                      "return_into_response::<Page>(); "
-                     "future_is_send(&root); };"));
+                     "future_is_send(&root); } };"));
 
   // A middleware's `Next` is checked by its name alone; a return type of
   // `impl Trait`, through the function's future; no `State<T>`: `()`.
@@ -185,17 +185,17 @@ TEST(DebugHandler, WritesOneDebugConstantWithAHelperForEachBoundAndACheckForEach
                                   "async fn m(r: Request, next: Next) -> impl IntoResponse {}");
   EXPECT_EQ(
       squeezed(m.text()),
-      squeezed("#[cfg(debug_assertions)] const _: () = { "
-               "const fn argument_from_request<T: ::norvane::extract::FromRequest<S, M>, S, "
+      squeezed("#[cfg(debug_assertions)] const _: () = { fn _checks() { "
+               "fn argument_from_request<T: ::norvane::extract::FromRequest<S, M>, S, "
                "M>() {} "
-               "const fn output_into_response<F, Fut, A0, A1>(_: &F) where "
+               "fn output_into_response<F, Fut, A0, A1>(_: &F) where "
                "F: ::core::ops::Fn(A0, A1) -> Fut, Fut: ::core::future::Future, "
                "<Fut as ::core::future::Future>::Output: ::norvane::response::IntoResponse {} "
-               "const fn future_is_send<F, Fut, A0, A1>(_: &F) where "
+               "fn future_is_send<F, Fut, A0, A1>(_: &F) where "
                "F: ::core::ops::Fn(A0, A1) -> Fut, Fut: ::core::marker::Send {} "
                "argument_from_request::<Request, (), _>(); "
                "output_into_response(&m); "
-               "future_is_send(&m); };"));
+               "future_is_send(&m); } };"));
   const auto never = expand_attribute(kHandler, "", "async fn n() -> ! { loop {} }");
   EXPECT_NE(never.text().find("output_into_response(&n);"), std::string::npos) << never.text();
 }
@@ -217,7 +217,8 @@ TEST(DebugHandler, EachCheckIsLocatedAtTheTokenItChecks) {
   // `argument_from_request_parts::<Query<u8>, App>();` at line 3 (the state
   // keeps its own), `argument_from_request::<String, App, _>();` inside the
   // invisible group at line 4, `return_into_response::<Page>();` at 5, and
-  // `future_is_send(&root);` at the name, then the frame's closing tokens.
+  // `future_is_send(&root);` at the name, then the closing tokens of the
+  // function and the constant around them.
   EXPECT_EQ(checks,
             "333333333"
             "1"
@@ -227,9 +228,18 @@ TEST(DebugHandler, EachCheckIsLocatedAtTheTokenItChecks) {
             "444444"
             "555555555"
             "222222"
-            "00");
+            "000");
   // The helpers, and the frame around the checks, at the call site.
   EXPECT_EQ(lines.substr(0, lines.find('3')).find_first_not_of('0'), std::string::npos);
+}
+
+TEST(DebugHandler, TheFunctionsLintLevelsHoldForTheChecks) {
+  const auto x = expand_attribute(kHandler, "",
+                                  "#[allow(deprecated)] #[doc = \"d\"] #[must_use] #[deny(unused, "
+                                  "dead_code)] #[allow] async fn f() {}");
+  const std::string text = squeezed(x.text());
+  EXPECT_EQ(text.substr(0, text.find("const")),
+            squeezed("#[allow(deprecated)] #[deny(unused, dead_code)] #[cfg(debug_assertions)]"));
 }
 
 TEST(DebugHandler, NamesItsHelpersApartFromTheNamesOfTheInput) {
@@ -237,8 +247,8 @@ TEST(DebugHandler, NamesItsHelpersApartFromTheNamesOfTheInput) {
       kHandler, "",
       "async fn future_is_send(a: [u8; argument_from_request]) -> Page<{ future_is_send0 }> {}");
   const std::string text = x.text();
-  EXPECT_NE(text.find("const fn future_is_send1<"), std::string::npos) << text;
-  EXPECT_NE(text.find("const fn argument_from_request0<"), std::string::npos) << text;
+  EXPECT_NE(text.find("fn future_is_send1<"), std::string::npos) << text;
+  EXPECT_NE(text.find("fn argument_from_request0<"), std::string::npos) << text;
   EXPECT_NE(text.find("future_is_send1(&future_is_send)"), std::string::npos) << text;
 }
 

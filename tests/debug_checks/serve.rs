@@ -106,6 +106,19 @@ async fn sixteen(
     format!("sixteen {body}")
 }
 
+// Deprecated, and its state too: the checks name neither where the compiler
+// would report it.
+#[deprecated = "a handler on its way out"]
+#[derive(Clone)]
+pub struct OldState;
+
+#[allow(deprecated)]
+#[debug_handler(state = OldState)]
+#[deprecated = "use another route"]
+async fn old_route(State(_state): State<OldState>) -> &'static str {
+    "old"
+}
+
 // A handler a macro writes, its types fragments of the macro's input.
 macro_rules! echo_handler {
     ($name:ident, $query:ty, $out:ty) => {
@@ -214,6 +227,9 @@ fn checked_handlers_and_middleware_serve() {
     }
     server.shutdown();
 
+    #[allow(deprecated)]
+    let old = norvane::rt::block_on(old_route(State(OldState)));
+    assert_eq!(old, "old");
     assert_eq!(NotAFunction(4).get(), 4);
     assert_eq!(NOT_A_FUNCTION + NotAFunction(0).provided(), 11);
 }

@@ -1,7 +1,8 @@
 // The attributes end to end, and the checks they write: one constant a
-// function, compiled in debug builds only, whose helpers are `const fn`s with
-// the framework's bounds, instantiated at the user's tokens so that the
-// compiler reports an unmet bound there.
+// function, compiled in debug builds only, holding a function that nothing
+// calls (so the handler is no more used than it was) whose helpers are
+// functions with the framework's bounds, instantiated at the user's tokens
+// so that the compiler reports an unmet bound there.
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +48,7 @@ TokenStream located(const TokenStream& name, SpanId span) {
 
 // The helpers' names, apart from every name the checks copy from the input.
 struct Names {
-  TokenStream parts, request, response, output, send;
+  TokenStream checks, parts, request, response, output, send;
 };
 
 Names helper_names(const Function& f, const TokenStream& state) {
@@ -56,8 +57,11 @@ Names helper_names(const Function& f, const TokenStream& state) {
   input.add(syntax::range_of(state));
   for (const Param& param : f.inputs) input.add(param.ty.tokens);
   if (f.output) input.add(f.output->tokens);
-  return {input.fresh("argument_from_request_parts"), input.fresh("argument_from_request"),
-          input.fresh("return_into_response"), input.fresh("output_into_response"),
+  return {input.fresh("_checks"),
+          input.fresh("argument_from_request_parts"),
+          input.fresh("argument_from_request"),
+          input.fresh("return_into_response"),
+          input.fresh("output_into_response"),
           input.fresh("future_is_send")};
 }
 
@@ -66,6 +70,8 @@ Names helper_names(const Function& f, const TokenStream& state) {
 TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state) {
   const Names names = helper_names(f, state);
   const SpanId at_name = f.name.span;
+  // Where the checks name the function, the compiler reports no deprecation.
+  const syntax::Token name = syntax::item_name(f.name);
   // Each check names a helper and instantiates it at the token it checks.
   TokenStream helpers;
   TokenStream checks;
@@ -76,12 +82,12 @@ TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state)
   const std::size_t extractors = kind == Kind::Middleware ? f.inputs.size() - 1 : f.inputs.size();
   if (extractors > 1) {
     quote(helpers, syntax::kCallSite,
-          "const fn #parts<T: ::norvane::extract::FromRequestParts<S>, S>() {}",
+          "fn #parts<T: ::norvane::extract::FromRequestParts<S>, S>() {}",
           {arg("parts", names.parts)});
   }
   if (extractors > 0) {
     quote(helpers, syntax::kCallSite,
-          "const fn #request<T: ::norvane::extract::FromRequest<S, M>, S, M>() {}",
+          "fn #request<T: ::norvane::extract::FromRequest<S, M>, S, M>() {}",
           {arg("request", names.request)});
   }
   for (std::size_t i = 0; i < extractors; ++i) {
@@ -103,16 +109,14 @@ TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state)
   if (f.output && (impl_keyword(*f.output) != nullptr ||
                    syntax::peel_type(*f.output).kind == syntax::TypeKind::Never)) {
     quote(helpers, syntax::kCallSite,
-          "const fn #output<F, Fut, #parameters>(_: &F) where "
+          "fn #output<F, Fut, #parameters>(_: &F) where "
           "F: ::core::ops::Fn(#parameters) -> Fut, Fut: ::core::future::Future, "
           "<Fut as ::core::future::Future>::Output: ::norvane::response::IntoResponse {}",
           {arg("output", names.output), arg("parameters", parameters)});
     quote(checks, span_of(*f.output), "#output(&#name);",
-          {arg("output", located(names.output, span_of(*f.output))),
-           arg("name", syntax::ident_token(f.name))});
+          {arg("output", located(names.output, span_of(*f.output))), arg("name", name)});
   } else {
-    quote(helpers, syntax::kCallSite,
-          "const fn #response<T: ::norvane::response::IntoResponse>() {}",
+    quote(helpers, syntax::kCallSite, "fn #response<T: ::norvane::response::IntoResponse>() {}",
           {arg("response", names.response)});
     if (f.output) {
       quote(checks, span_of(*f.output), "#response::<#ty>();",
@@ -126,14 +130,22 @@ TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state)
 
   // The future: `Send`, as a runtime that moves tasks between threads needs.
   quote(helpers, syntax::kCallSite,
-        "const fn #send<F, Fut, #parameters>(_: &F) where "
+        "fn #send<F, Fut, #parameters>(_: &F) where "
         "F: ::core::ops::Fn(#parameters) -> Fut, Fut: ::core::marker::Send {}",
         {arg("send", names.send), arg("parameters", parameters)});
   quote(checks, at_name, "#send(&#name);",
-        {arg("send", located(names.send, at_name)), arg("name", syntax::ident_token(f.name))});
+        {arg("send", located(names.send, at_name)), arg("name", name)});
 
-  return quoted(syntax::kCallSite, "#[cfg(debug_assertions)] const _: () = { #helpers #checks };",
-                {arg("helpers", helpers), arg("checks", checks)});
+  // The function's lint levels hold for the tokens the checks copy from it,
+  // as for its own: a deprecated type it allows warns in neither.
+  TokenStream levels;
+  for (const syntax::TokenRange r : f.lint_levels) syntax::append(levels, r);
+  return quoted(syntax::kCallSite,
+                "#levels #allow #[cfg(debug_assertions)] const _: () = { "
+                "fn #name() { #helpers #checks } "
+                "};",
+                {arg("levels", levels), arg("allow", syntax::allow_deprecated(name)),
+                 arg("name", names.checks), arg("helpers", helpers), arg("checks", checks)});
 }
 
 Result<TokenStream> expand(Kind kind, syntax::TokenRange args_tokens, syntax::TokenRange item) {

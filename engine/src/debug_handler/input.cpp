@@ -3,6 +3,7 @@
 // over token trees, since the compiler hands an attribute only items that
 // parse.
 #include <utility>
+#include <vector>
 
 #include "debug_handler/internals.hpp"
 #include "syntax/literal.hpp"
@@ -26,11 +27,22 @@ bool peek_pair(const Parser& p, char first, char second) {
          is_punct(p.peek_nth(1), second);
 }
 
-// Outer attributes: `#` and a bracket group each.
-void skip_attributes(Parser& p) {
+// Outer attributes: `#` and a bracket group each. The lint levels among
+// them go to `lint_levels` when it is given.
+void skip_attributes(Parser& p, std::vector<syntax::TokenRange>* lint_levels = nullptr) {
   while (p.peek_punct('#') && is_open(p.peek_nth(1), syntax::Delimiter::Bracket)) {
+    const Token* hash = p.peek();
     p.advance();
+    const Token* group = p.peek();
     p.advance();
+    if (lint_levels == nullptr) continue;
+    const Parser in({group + 1, group + group->link}, group->span);
+    const Token* name = in.peek();
+    const bool level = name != nullptr && (name->is_ident("allow") || name->is_ident("warn") ||
+                                           name->is_ident("deny") || name->is_ident("forbid"));
+    if (level && is_open(in.peek_nth(1), syntax::Delimiter::Paren) && in.peek_nth(2) == nullptr) {
+      lint_levels->push_back({hash, group + group->link + 1});
+    }
   }
 }
 
@@ -102,12 +114,12 @@ Result<Param> read_param(Parser& in) {
 
 Result<syntax::Optional<Function>> read_function(syntax::TokenRange item) {
   Parser p(item, syntax::kCallSite);
-  skip_attributes(p);
+  Function f;
+  skip_attributes(p, &f.lint_levels);
   if (p.peek_ident("pub")) {
     p.advance();
     if (is_open(p.peek(), syntax::Delimiter::Paren)) p.advance();
   }
-  Function f;
   // The qualifiers, in any order: the compiler has checked theirs.
   for (const Token* t = p.peek(); t != nullptr; t = p.peek()) {
     if (t->is_ident("async")) {

@@ -49,6 +49,9 @@ struct Param {
 // parameters, parameters and return type. Its body and where clause are
 // not read.
 struct Function {
+  // Its `#[allow(...)]`, `#[warn(...)]`, `#[deny(...)]` and `#[forbid(...)]`:
+  // the lint levels the user set for the tokens the checks copy.
+  std::vector<syntax::TokenRange> lint_levels;
   const syntax::Token* fn = nullptr;
   const syntax::Token* async = nullptr;  // null when not `async`
   syntax::Ident name;
@@ -79,8 +82,9 @@ syntax::Result<syntax::TokenStream> state_type(Kind kind, const Args& args, cons
 
 // ---- expand: the checks, which cannot fail ----
 
-// `#[cfg(debug_assertions)] const _: () = { ... };` with the checks of `f`
-// under the state type `state`.
+// `#[cfg(debug_assertions)] const _: () = { fn _checks() { ... } };` with
+// the checks of `f` under the state type `state`, after the function's lint
+// levels.
 syntax::TokenStream write_checks(Kind kind, const Function& f, const syntax::TokenStream& state);
 
 }  // namespace norvane::debug_handler

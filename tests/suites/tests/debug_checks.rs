@@ -1,10 +1,13 @@
 //! `#[debug_handler]` and `#[debug_middleware]` with the feature
 //! `debug-checks`, against the proc-macro built with it:
 //!
-//! - tests/debug_checks/refused: what the attributes refuse themselves,
+//! - tests/debug_checks/every_build: what the attributes refuse themselves,
 //!   reported in every build;
-//! - tests/debug_checks/checked: what the compiler reports at the tokens the
-//!   checks are written for, in debug builds; in release builds, where no
+//! - tests/debug_checks/lints: the compiler's lints, which the checks leave
+//!   as they were, in every build (a crate of their own: rustc lints only a
+//!   crate without errors);
+//! - tests/debug_checks/debug_only: what the compiler reports at the tokens
+//!   the checks are written for, in debug builds; in release builds, where no
 //!   check is compiled, the same functions build;
 //! - tests/debug_checks/serve.rs: handlers and middleware of every shape,
 //!   and items that are no functions, build and serve in both.
@@ -24,9 +27,11 @@ const RELEASE: &[&str] = &["-C", "debug-assertions=off"];
 #[test]
 fn faults_are_reported_at_their_tokens() {
     let built = support::built_with_checks();
-    let report = check_cases("debug_checks/refused", "2021", built, &[])
-        + &check_cases("debug_checks/checked", "2021", built, &[])
-        + &check_cases("debug_checks/refused", "2021", built, RELEASE);
+    let report = check_cases("debug_checks/every_build", "2021", built, &[])
+        + &check_cases("debug_checks/debug_only", "2021", built, &[])
+        + &check_cases("debug_checks/every_build", "2021", built, RELEASE)
+        + &check_cases("debug_checks/lints", "2021", built, &[])
+        + &check_cases("debug_checks/lints", "2021", built, RELEASE);
     assert!(report.is_empty(), "expectations not met:\n{report}");
 }
 
@@ -35,7 +40,7 @@ fn release_builds_compile_no_checks() {
     let built = support::built_with_checks();
     let dir = support::scratch_dir("debug_checks_release");
     let mut lib = String::new();
-    for case in support::cases::case_files(&support::root().join("tests/debug_checks/checked")) {
+    for case in support::cases::case_files(&support::root().join("tests/debug_checks/debug_only")) {
         let stem = case.file_stem().unwrap().to_str().unwrap().to_owned();
         lib += &format!("#[path = {:?}]\nmod {stem};\n", case.display().to_string());
     }
