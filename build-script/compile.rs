@@ -108,9 +108,16 @@ pub struct Unit {
 pub const UNITS: usize = 1;
 
 /// Splits the sources into `UNITS` units of about equal size, largest first
-/// into the lightest, and writes one `unity_<k>.cpp` per unit into
-/// `OUT_DIR/engine-unity`. The split depends only on the sources.
-pub fn plan_units(src_root: &Path, out_dir: &Path, sources: &[PathBuf], object_extension: &str) -> Vec<Unit> {
+/// into the lightest, and writes one `unity_<k>.cpp` per unit, each starting
+/// with `prelude`, into `OUT_DIR/engine-unity`. The split depends only on the
+/// sources.
+pub fn plan_units(
+    src_root: &Path,
+    out_dir: &Path,
+    sources: &[PathBuf],
+    prelude: &str,
+    object_extension: &str,
+) -> Vec<Unit> {
     let mut sizes = Vec::with_capacity(sources.len());
     for source in sources {
         sizes.push(match fs::metadata(source) {
@@ -154,7 +161,7 @@ pub fn plan_units(src_root: &Path, out_dir: &Path, sources: &[PathBuf], object_e
         for &member in members.iter() {
             paths.push(sources[member].clone());
         }
-        units.push(unit(out_dir, &units.len().to_string(), src_root, &paths, "", object_extension));
+        units.push(unit(out_dir, &units.len().to_string(), src_root, &paths, prelude, object_extension));
     }
     units
 }

@@ -20,7 +20,14 @@ pub struct Build<'a> {
     /// before them in that unit. None for the proc-macro.
     pub extra: &'a [&'a str],
     pub extra_prelude: &'a str,
+    /// With the checks of `debug_handler` and `debug_middleware`: the
+    /// proc-macro's feature `debug-checks`. Without it the engine is built
+    /// without the sources under `DEBUG_CHECKS_DIR` and knows no attribute.
+    pub debug_checks: bool,
 }
+
+/// The sources of the attributes' checks, under `engine/src/`.
+const DEBUG_CHECKS_DIR: &str = "debug_handler";
 
 pub fn build(build: &Build<'_>) {
     let out_dir = PathBuf::from(cargo_var("OUT_DIR"));
@@ -73,12 +80,24 @@ pub fn build(build: &Build<'_>) {
         Err(message) => fail(format_args!("{message}")),
     };
 
-    let sources = compile::find_sources(&src_root);
+    let mut sources = compile::find_sources(&src_root);
+    let mut prelude = "#define NVM_DEBUG_CHECKS 1\n";
+    if !build.debug_checks {
+        let checks = src_root.join(DEBUG_CHECKS_DIR);
+        let mut kept = Vec::with_capacity(sources.len());
+        for source in sources {
+            if !source.starts_with(&checks) {
+                kept.push(source);
+            }
+        }
+        sources = kept;
+        prelude = "";
+    }
     if sources.is_empty() {
         fail(format_args!("no .cpp file under {}", src_root.display()));
     }
     let level = compile::probe_level(&plan, &out_dir);
-    let mut units = compile::plan_units(&src_root, &out_dir, &sources, plan.object_extension);
+    let mut units = compile::plan_units(&src_root, &out_dir, &sources, prelude, plan.object_extension);
     if !build.extra.is_empty() {
         let mut extra = Vec::new();
         for source in build.extra {

@@ -81,7 +81,8 @@ extern "C" {
  * derive's input is its item. An attribute's input is its arguments, in a
  * parenthesized group that the host makes (its three spans the call site),
  * followed by the item; an attribute answers with what it writes beside the
- * item, which the host keeps. */
+ * item, which the host keeps. The engine knows the attributes only when it is
+ * built for the proc-macro's feature `debug-checks`. */
 typedef enum nvm_derive {
   NVM_DERIVE_FROM_REQUEST = 0,
   NVM_DERIVE_FROM_REQUEST_PARTS = 1,

@@ -7,11 +7,16 @@
 #include <array>
 #include <cstddef>
 
-#include "debug_handler/debug_handler.hpp"
 #include "driver.hpp"
 #include "from_ref/from_ref.hpp"
 #include "from_request/from_request.hpp"
 #include "typed_path/typed_path.hpp"
+// The attributes' checks are built for the proc-macro's feature
+// `debug-checks` alone (build.rs defines this then); without them the
+// engine knows no attribute. The developer build always has them.
+#if defined(NVM_DEBUG_CHECKS)
+#include "debug_handler/debug_handler.hpp"
+#endif
 
 namespace norvane {
 
@@ -43,11 +48,15 @@ struct AttributeEntry {
   AttributeExpander expander;
 };
 
+#if defined(NVM_DEBUG_CHECKS)
 inline constexpr std::array kAttributes = {
     AttributeEntry{Attribute::DebugHandler, debug_handler::expand_as<debug_handler::Kind::Handler>},
     AttributeEntry{Attribute::DebugMiddleware,
                    debug_handler::expand_as<debug_handler::Kind::Middleware>},
 };
+#else
+inline constexpr std::array<AttributeEntry, 0> kAttributes{};
+#endif
 
 constexpr bool attributes_numbered_after_derives() {
   for (std::size_t i = 0; i < kAttributes.size(); ++i) {

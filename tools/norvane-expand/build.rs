@@ -35,5 +35,5 @@ fn main() {
         env::fail(format_args!("{} is not inside a checkout", manifest_dir.display()))
     };
     let version = format!("#define NVM_VERSION \"{}\"\n", env::cargo_var("CARGO_PKG_VERSION"));
-    engine::build(&engine::Build { root, extra: SOURCES, extra_prelude: &version });
+    engine::build(&engine::Build { root, extra: SOURCES, extra_prelude: &version, debug_checks: false });
 }
