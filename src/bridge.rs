@@ -51,9 +51,10 @@ macro_rules! called {
     };
 }
 
-/// The derives the engine expands, numbered as `nvm_derive`.
+/// The derives the engine expands, numbered as `nvm_derive`: a copy of the
+/// engine's table (`engine/src/derives.def`), which a unit test below checks.
 #[derive(Clone, Copy)]
-#[cfg_attr(norvane_bridge_calls, derive(Debug))]
+#[cfg_attr(any(test, norvane_bridge_calls), derive(Debug))]
 pub(crate) enum Derive {
     FromRequest = 0,
     FromRequestParts = 1,
@@ -62,10 +63,11 @@ pub(crate) enum Derive {
 }
 
 /// The attributes the engine expands, numbered as `nvm_derive` after the
-/// derives: with the feature `debug-checks` only.
+/// derives, with the feature `debug-checks` only: a copy of the engine's
+/// table (`engine/src/attributes.def`), which a unit test below checks.
 #[cfg(any(test, feature = "debug-checks"))]
 #[derive(Clone, Copy)]
-#[cfg_attr(norvane_bridge_calls, derive(Debug))]
+#[cfg_attr(any(test, norvane_bridge_calls), derive(Debug))]
 pub(crate) enum Attribute {
     DebugHandler = 4,
     DebugMiddleware = 5,
@@ -930,21 +932,62 @@ mod tests {
             ("NVM_STATUS_OK", STATUS_OK),
             ("NVM_STATUS_COMPILE_ERROR", STATUS_COMPILE_ERROR),
             ("NVM_STATUS_INTERNAL_ERROR", STATUS_INTERNAL_ERROR),
-            ("NVM_DERIVE_FROM_REQUEST", Derive::FromRequest as u32),
-            ("NVM_DERIVE_FROM_REQUEST_PARTS", Derive::FromRequestParts as u32),
-            ("NVM_DERIVE_TYPED_PATH", Derive::TypedPath as u32),
-            ("NVM_DERIVE_FROM_REF", Derive::FromRef as u32),
-            ("NVM_ATTRIBUTE_DEBUG_HANDLER", Attribute::DebugHandler as u32),
-            ("NVM_ATTRIBUTE_DEBUG_MIDDLEWARE", Attribute::DebugMiddleware as u32),
         ];
         for (name, value) in constants {
             assert_eq!(header_value(name), value, "{name}");
         }
-        // Every derive and attribute of the header has its Rust twin.
-        let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count();
-        assert_eq!(derives, 4, "a derive was added to the header but not to `Derive`");
-        let attributes = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_ATTRIBUTE_")).count();
-        assert_eq!(attributes, 2, "an attribute was added to the header but not to `Attribute`");
+    }
+
+    /// The engine's table of derives: `NVM_DERIVE(Name, NUMBER, ...)` a row.
+    const DERIVES: &str = include_str!("../engine/src/derives.def");
+
+    #[test]
+    fn derives_are_the_engines_table() {
+        // Every variant, in the order of its number.
+        let rust = [Derive::FromRequest, Derive::FromRequestParts, Derive::TypedPath, Derive::FromRef];
+        let rows: Vec<(&str, &str)> = DERIVES
+            .lines()
+            .filter_map(|line| line.strip_prefix("NVM_DERIVE("))
+            .map(|row| {
+                let mut fields = row.split(", ");
+                (fields.next().unwrap_or(""), fields.next().unwrap_or(""))
+            })
+            .collect();
+        assert_eq!(rows.len(), rust.len(), "the engine's table has {} derives, `Derive` {}", rows.len(), rust.len());
+        for (position, (&(name, number), derive)) in rows.iter().zip(rust).enumerate() {
+            assert_eq!(format!("{derive:?}"), name, "the derive numbered {position}");
+            assert_eq!(derive as u32, position as u32, "{name}");
+            assert_eq!(header_value(number), derive as u32, "{name} is {number} in the header");
+        }
+        // The header numbers no derive that the table lacks.
+        let numbered = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count();
+        assert_eq!(numbered, rows.len(), "the header numbers a derive that derives.def has no row for");
+    }
+
+    /// The engine's table of attributes: `NVM_ATTRIBUTE(Name, NUMBER, ...)` a row.
+    const ATTRIBUTES: &str = include_str!("../engine/src/attributes.def");
+
+    #[test]
+    fn attributes_are_the_engines_table() {
+        let rust = [Attribute::DebugHandler, Attribute::DebugMiddleware];
+        let rows: Vec<(&str, &str)> = ATTRIBUTES
+            .lines()
+            .filter_map(|line| line.strip_prefix("NVM_ATTRIBUTE("))
+            .map(|row| {
+                let mut fields = row.split(", ");
+                (fields.next().unwrap_or(""), fields.next().unwrap_or(""))
+            })
+            .collect();
+        assert_eq!(rows.len(), rust.len(), "the engine has {} attributes, `Attribute` {}", rows.len(), rust.len());
+        // Numbered after the derives, in the order of the rows.
+        let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count() as u32;
+        for (position, (&(name, number), attribute)) in rows.iter().zip(rust).enumerate() {
+            assert_eq!(format!("{attribute:?}"), name, "the attribute numbered {position} after the derives");
+            assert_eq!(attribute as u32, derives + position as u32, "{name}");
+            assert_eq!(header_value(number), attribute as u32, "{name} is {number} in the header");
+        }
+        let numbered = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_ATTRIBUTE_")).count();
+        assert_eq!(numbered, rows.len(), "the header numbers an attribute that attributes.def has no row for");
     }
 
     /// The string the header defines as `#define NAME "..."`.

@@ -3,6 +3,9 @@
 //! the archiver's command line and the link lines, as the environment
 //! chooses them.
 
+// The cases are tables of tuples.
+#![allow(clippy::type_complexity)]
+
 #[allow(dead_code)]
 #[path = "../build-script/plan.rs"]
 mod plan;

@@ -61,20 +61,24 @@ windows() {
   "$wine" "$build/engine/engine_tests.exe" --gtest_brief=1
   exe=$build/engine/norvane-expand.exe
 
-  # Standard output and error, then the exit status, as the golden files hold them.
+  # Standard output and error, then the exit status, as the golden test reads them.
   expand() {
     local status=0
     "$@" 2>&1 || status=$?
     echo "[exit $status]"
   }
-  local golden=$root/engine/tests/golden rs first args status=0
+  # The golden inputs, as the Linux build expands them (which the golden test
+  # holds to their expectations).
+  local golden=$root/engine/tests/golden rs name first args status=0
   for rs in "$golden"/*.rs; do
     # A first line `// args: ARGS` gives the expander ARGS, as in the golden test.
     args=()
     first=$(head -n 1 "$rs")
     [[ $first != "// args: "* ]] || read -ra args <<<"${first#"// args: "}"
-    if ! (cd "$golden" && expand "$wine" "$exe" "${args[@]}" "$(basename "$rs")") | cmp -s - "${rs%.rs}.out"; then
-      echo "windows: the expander's output on $(basename "$rs") differs from ${rs%.rs}.out"
+    name=$(basename "$rs")
+    if ! cmp -s <(cd "$golden" && expand "$wine" "$exe" "${args[@]}" "$name") \
+      <(cd "$golden" && expand "$expander" "${args[@]}" "$name"); then
+      echo "windows: the expander's output on $name differs from the Linux build's"
       status=1
     fi
   done

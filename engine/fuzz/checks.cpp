@@ -13,7 +13,6 @@
 #include "norvane_macros.h"
 #include "syntax/lexicon.hpp"
 #include "syntax/parse.hpp"
-#include "tools/derive_names.hpp"
 #include "tools/oracles.hpp"
 #include "tools/rendered_errors.hpp"
 #include "tools/wire.hpp"
@@ -310,7 +309,7 @@ void check_expansions(const TokenStream& input, Groups groups) {
   for (const DeriveEntry& entry : kDerives) {
     const Expansion direct = run_derive(entry.derive, range);
     const Call c = call(static_cast<std::uint32_t>(entry.derive), wire);
-    const std::string who = std::string(tools::derive_name(entry.derive)) + ": ";
+    const std::string who = std::string(entry.name) + ": ";
     NVM_CHECK(direct.internal_error.empty(), who + direct.internal_error);
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");

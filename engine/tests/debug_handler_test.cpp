@@ -1,4 +1,4 @@
-#include "debug_handler/internals.hpp"
+#include "debug_handler/check.hpp"
 
 #include <gtest/gtest.h>
 

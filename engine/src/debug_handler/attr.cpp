@@ -1,6 +1,8 @@
 // The attribute's own arguments: none, or `state = Type`.
-#include "debug_handler/internals.hpp"
+#include "debug_handler/attr.hpp"
 
+#include <cstddef>
+#include <string_view>
 #include <utility>
 
 #include "syntax/parse.hpp"
@@ -11,6 +13,10 @@ using syntax::Diag;
 using syntax::Error;
 using syntax::message;
 using syntax::Result;
+
+std::string_view attribute_name(Attribute attribute) {
+  return kAttributes[static_cast<std::size_t>(attribute) - kDerives.size()].name;
+}
 
 Result<Args> parse_args(syntax::TokenRange tokens) {
   Args args;

@@ -2,7 +2,7 @@
 // state type, which is refused when the arguments name two.
 #include <string>
 
-#include "debug_handler/internals.hpp"
+#include "debug_handler/check.hpp"
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
@@ -17,7 +17,9 @@ using syntax::Result;
 namespace {
 
 // "handlers", "middleware": what the messages call the functions.
-std::string_view plural(Kind kind) { return kind == Kind::Handler ? "handlers" : "middleware"; }
+std::string_view plural(Attribute attribute) {
+  return attribute == Attribute::DebugHandler ? "handlers" : "middleware";
+}
 
 // Whether the type is written as a path whose last segment is `Next`.
 bool written_next(const syntax::Type& ty) {
@@ -28,20 +30,8 @@ bool written_next(const syntax::Type& ty) {
   return path && !path->segments.empty() && path->segments.back().ident.is("Next");
 }
 
-}  // namespace
-
-const syntax::Token* impl_keyword(const syntax::Type& ty) {
-  for (const syntax::Token* t = ty.tokens.begin; t != ty.tokens.end; ++t) {
-    if (t->is_ident("impl")) return t;
-  }
-  return nullptr;
-}
-
-std::string_view attribute_name(Kind kind) {
-  return kind == Kind::Handler ? "debug_handler" : "debug_middleware";
-}
-
-Result<void> check_function(Kind kind, const Function& f) {
+// Every refusal of the function, in order.
+Result<void> check_function(Attribute kind, const Function& f) {
   if (f.async == nullptr) {
     return syntax::fail(Error::at(f.fn->span, message(Diag::NotAsync, plural(kind))));
   }
@@ -58,7 +48,7 @@ Result<void> check_function(Kind kind, const Function& f) {
     return syntax::fail(
         Error::at(generic->span, message(Diag::GenericFunction, attribute_name(kind))));
   }
-  if (kind == Kind::Handler) {
+  if (kind == Attribute::DebugHandler) {
     if (f.inputs.size() > kMaxArguments) {
       return syntax::fail(
           Error::over(f.inputs[kMaxArguments].tokens,
@@ -76,7 +66,8 @@ Result<void> check_function(Kind kind, const Function& f) {
   return {};
 }
 
-Result<syntax::TokenStream> state_type(Kind kind, const Args& args, const Function& f) {
+// The state type, or the refusal of two.
+Result<syntax::TokenStream> state_type(Attribute kind, const Args& args, const Function& f) {
   if (args.state) return syntax::tokens_of(*args.state);
   syntax::Optional<syntax::Type> found;
   for (const Param& param : f.inputs) {
@@ -91,6 +82,13 @@ Result<syntax::TokenStream> state_type(Kind kind, const Args& args, const Functi
   }
   if (!found) return syntax::quoted(syntax::kCallSite, "()");
   return syntax::tokens_of(*found);
+}
+
+}  // namespace
+
+Result<syntax::TokenStream> check(Attribute attribute, const Args& args, const Function& f) {
+  if (auto r = check_function(attribute, f); !r) return syntax::fail(std::move(r.error()));
+  return state_type(attribute, args, f);
 }
 
 }  // namespace norvane::debug_handler

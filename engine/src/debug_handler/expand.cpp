@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "debug_handler/internals.hpp"
+#include "debug_handler/check.hpp"
+#include "debug_handler/debug_handler.hpp"
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
@@ -65,9 +66,10 @@ Names helper_names(const Function& f, const TokenStream& state) {
           input.fresh("future_is_send")};
 }
 
-}  // namespace
-
-TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state) {
+// `#[cfg(debug_assertions)] const _: () = { fn _checks() { ... } };` with
+// the checks of `f` under the state type `state`, after the function's lint
+// levels.
+TokenStream write_checks(Attribute kind, const Function& f, const TokenStream& state) {
   const Names names = helper_names(f, state);
   const SpanId at_name = f.name.span;
   // Where the checks name the function, the compiler reports no deprecation.
@@ -79,7 +81,8 @@ TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state)
   // The extractors: a middleware's last argument is its `Next`, which the
   // checks above have read; before it, as before a handler's end, the last
   // one may take the whole request and the others its head.
-  const std::size_t extractors = kind == Kind::Middleware ? f.inputs.size() - 1 : f.inputs.size();
+  const std::size_t extractors =
+      kind == Attribute::DebugMiddleware ? f.inputs.size() - 1 : f.inputs.size();
   if (extractors > 1) {
     quote(helpers, syntax::kCallSite,
           "fn #parts<T: ::norvane::extract::FromRequestParts<S>, S>() {}",
@@ -148,7 +151,9 @@ TokenStream write_checks(Kind kind, const Function& f, const TokenStream& state)
                  arg("name", names.checks), arg("helpers", helpers), arg("checks", checks)});
 }
 
-Result<TokenStream> expand(Kind kind, syntax::TokenRange args_tokens, syntax::TokenRange item) {
+// Read, check, write.
+Result<TokenStream> expand(Attribute kind, syntax::TokenRange args_tokens,
+                           syntax::TokenRange item) {
   Result<syntax::Optional<Function>> read = read_function(item);
   if (!read) return syntax::fail(std::move(read.error()));
   // Anything but a function comes back as it was, with nothing beside it.
@@ -161,10 +166,19 @@ Result<TokenStream> expand(Kind kind, syntax::TokenRange args_tokens, syntax::To
   }
   Result<Args> args = parse_args(args_tokens);
   if (!args) return syntax::fail(std::move(args.error()));
-  if (auto r = check_function(kind, f); !r) return syntax::fail(std::move(r.error()));
-  Result<TokenStream> state = state_type(kind, *args, f);
+  Result<TokenStream> state = check(kind, *args, f);
   if (!state) return syntax::fail(std::move(state.error()));
   return write_checks(kind, f, *state);
+}
+
+}  // namespace
+
+Result<TokenStream> expand_debug_handler(syntax::TokenRange args, syntax::TokenRange item) {
+  return expand(Attribute::DebugHandler, args, item);
+}
+
+Result<TokenStream> expand_debug_middleware(syntax::TokenRange args, syntax::TokenRange item) {
+  return expand(Attribute::DebugMiddleware, args, item);
 }
 
 }  // namespace norvane::debug_handler

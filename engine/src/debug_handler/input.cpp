@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "debug_handler/internals.hpp"
+#include "debug_handler/input.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
 
@@ -53,7 +53,7 @@ Result<void> skip_generic_list(Parser& p) {
   do {
     const Token* t = p.peek();
     if (t == nullptr)
-      return syntax::fail(p.error(syntax::message(syntax::Diag::ExpectedCloseAngle)));
+      return syntax::fail(p.error(syntax::message(syntax::Diag::ExpectedOne, "`>`")));
     if (peek_pair(p, '-', '>')) {
       p.advance();
     } else if (t->is_punct('<')) {
@@ -164,6 +164,13 @@ Result<syntax::Optional<Function>> read_function(syntax::TokenRange item) {
     f.output = *output;
   }
   return syntax::Optional<Function>(std::move(f));
+}
+
+const Token* impl_keyword(const syntax::Type& ty) {
+  for (const Token* t = ty.tokens.begin; t != ty.tokens.end; ++t) {
+    if (t->is_ident("impl")) return t;
+  }
+  return nullptr;
 }
 
 }  // namespace norvane::debug_handler

@@ -1,8 +1,9 @@
 // The words and characters of Rust's lexical grammar that the engine and its
 // tools share, each written once: the characters a punctuation token holds,
-// the keywords, the names that cannot be raw and the classes of ASCII
-// identifier characters. What the Rust side needs too is defined in the C
-// header, which the Rust side is checked against.
+// the keywords, the prefix of raw identifiers and the names that cannot be
+// raw, and the classes of ASCII identifier characters. What the Rust side
+// needs too is defined in the C header, which the Rust side is checked
+// against.
 #pragma once
 
 #include <array>
@@ -37,6 +38,9 @@ constexpr bool may_be_identifier(std::string_view s) {
   }
   return true;
 }
+
+// What a raw identifier is written with before its name: `r#type`.
+inline constexpr std::string_view kRawPrefix = "r#";
 
 // The keywords that stay keywords when written raw (NVM_NEVER_RAW).
 constexpr bool cannot_be_raw(std::string_view word) {

@@ -36,7 +36,7 @@ TokenStream::TokenStream(std::initializer_list<Token> tokens) {
   append(tokens.begin(), tokens.end());
 }
 
-TokenStream::TokenStream(const TokenStream& other) {
+TokenStream::TokenStream(const TokenStream& other) : fault_(other.fault_) {
   append(other.begin(), other.end());
   hold(other.texts_, other.text_count_);
 }
@@ -63,6 +63,7 @@ void TokenStream::take(TokenStream& other) noexcept {
   texts_ = std::exchange(other.texts_, nullptr);
   text_count_ = std::exchange(other.text_count_, 0);
   text_capacity_ = std::exchange(other.text_capacity_, 0);
+  fault_ = std::exchange(other.fault_, TemplateFault::None);
 }
 
 TokenStream::~TokenStream() { release(); }
@@ -76,6 +77,7 @@ void TokenStream::release() {
   texts_ = nullptr;
   tokens_ = nullptr;
   size_ = capacity_ = text_count_ = text_capacity_ = 0;
+  fault_ = TemplateFault::None;
 }
 
 void TokenStream::grow_to(std::size_t n) {
@@ -128,6 +130,7 @@ void TokenStream::append(const TokenStream& other) {
   if (&other == this) return append(TokenStream(other));
   append(other.begin(), other.end());
   hold(other.texts_, other.text_count_);
+  fail(other.fault_);
 }
 
 bool written_alike(TokenRange a, TokenRange b) {

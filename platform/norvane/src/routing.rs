@@ -335,6 +335,7 @@ mod tests {
     use crate::extract::{Path, State};
 
     #[test]
+    #[allow(clippy::type_complexity)] // a table of cases
     fn templates_match_segment_by_segment() {
         let cases: [(&str, &str, Option<&[(&str, &str)]>); 7] = [
             ("/users/:id", "/users/7", Some(&[("id", "7")])),

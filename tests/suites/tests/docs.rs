@@ -3,8 +3,9 @@
 //!
 //! - a block marked `<!-- expansion -->` holds the code that the Rust block
 //!   before it expands to: that example is compiled with
-//!   `NORVANE_MACROS_DEBUG` set, and the echoed code must be the page's,
-//!   token for token (the layout is the page's own);
+//!   `NORVANE_MACROS_DEBUG` set, and the echoed code must be the page's
+//!   once white space is taken out of both (the layout is the page's own:
+//!   the two texts differ only where tokens may stand apart or together);
 //! - a `compile_fail` block that shows `// error: MESSAGE` lines must fail
 //!   with exactly those errors, not for some other reason;
 //! - every page, and the README, is one of this package's doctest pages

@@ -153,7 +153,7 @@ fn find_built(args: &[&str], subdir: Option<&str>) -> Built {
 }
 
 pub fn has_extension(path: &Path, extension: &str) -> bool {
-    path.extension().map_or(false, |e| e == extension)
+    path.extension().is_some_and(|e| e == extension)
 }
 
 impl Built {
