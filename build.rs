@@ -57,5 +57,6 @@ mod plan;
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     let root = env::cargo_var("CARGO_MANIFEST_DIR", false);
-    engine::build(&engine::Build { root: &root, extra: &[], extra_prelude: "" });
+    let debug_checks = std::env::var_os("CARGO_FEATURE_DEBUG_CHECKS").is_some();
+    engine::build(&engine::Build { root: &root, extra: &[], extra_prelude: "", debug_checks });
 }

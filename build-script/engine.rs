@@ -20,6 +20,11 @@ pub struct Build<'a> {
     /// before them in that unit. None for the proc-macro.
     pub extra: &'a [&'a str],
     pub extra_prelude: &'a str,
+    /// With the checks of `debug_handler` and `debug_middleware`: the
+    /// proc-macro's feature `debug-checks`. Without it the engine is built
+    /// without its sources under `engine/src/debug_handler` and knows no
+    /// attribute.
+    pub debug_checks: bool,
 }
 
 /// The machine as the plan asks it: the user's variables, `PATH`, files,
@@ -101,6 +106,7 @@ pub fn build(build: &Build<'_>) {
         machine: &machine,
         opt: &opt,
         crt_static,
+        debug_checks: build.debug_checks,
         include_dirs: &include_dirs,
         checkout: root,
     };

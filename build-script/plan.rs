@@ -21,6 +21,8 @@ pub struct Inputs<'a> {
     pub opt: &'a str,
     /// The target is built with a static C runtime (`crt-static`).
     pub crt_static: bool,
+    /// The engine is built with the attributes' checks (`NVM_DEBUG_CHECKS`).
+    pub debug_checks: bool,
     pub include_dirs: &'a [String],
     /// The checkout's root, which `-ffile-prefix-map` maps to `.` where the
     /// compiler takes it.
@@ -564,6 +566,9 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: &Style, stdlib_flag: Op
                 opt,
             ],
         );
+        if input.debug_checks {
+            flags.push("/DNVM_DEBUG_CHECKS=1".into());
+        }
         for dir in input.include_dirs {
             flags.push(cat(&["/I", dir]));
         }
@@ -583,6 +588,9 @@ fn flags(input: &Inputs<'_>, target: &Target<'_>, style: &Style, stdlib_flag: Op
             "-DNDEBUG",
         ],
     );
+    if input.debug_checks {
+        flags.push("-DNVM_DEBUG_CHECKS=1".into());
+    }
     if !matches!(target.os, Os::Windows) {
         // The proc-macro is a shared object loaded with dlopen: position
         // independent, and no static TLS.

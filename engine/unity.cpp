@@ -1,10 +1,18 @@
 // The engine as the one translation unit that build.rs compiles: every source
-// of engine/src, by its path there (on the include path), in byte order.
-// engine/tests/include_graph_test.cpp checks that it lists them all, and the
-// CMake test EngineCompilesAsOneUnit that they compile together.
+// of engine/src, by its path there (on the include path), in byte order; the
+// attributes' checks only where NVM_DEBUG_CHECKS is defined (the feature
+// `debug-checks`). engine/tests/include_graph_test.cpp checks that it lists
+// them all, and the CMake test EngineCompilesAsOneUnit that they compile
+// together.
 #include "attr_parsing/attr_parsing.cpp"
 #include "bridge/abi.cpp"
 #include "bridge/codec.cpp"
+#if defined(NVM_DEBUG_CHECKS)
+#include "debug_handler/attr.cpp"
+#include "debug_handler/check.cpp"
+#include "debug_handler/expand.cpp"
+#include "debug_handler/input.cpp"
+#endif
 #include "driver.cpp"
 #include "from_ref/attr.cpp"
 #include "from_ref/check.cpp"

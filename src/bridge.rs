@@ -62,6 +62,17 @@ pub(crate) enum Derive {
     FromRef = 3,
 }
 
+/// The attributes the engine expands, numbered as `nvm_derive` after the
+/// derives, with the feature `debug-checks` only: a copy of the engine's
+/// table (`engine/src/attributes.def`), which a unit test below checks.
+#[cfg(any(test, feature = "debug-checks"))]
+#[derive(Clone, Copy)]
+#[cfg_attr(any(test, norvane_bridge_calls), derive(Debug))]
+pub(crate) enum Attribute {
+    DebugHandler = 4,
+    DebugMiddleware = 5,
+}
+
 #[repr(C)]
 struct NvmBuffer {
     data: *mut u8,
@@ -96,37 +107,81 @@ impl Drop for Answer {
     }
 }
 
-pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
-    let mut spans = Vec::with_capacity(256);
-    spans.push(Span::call_site());
-    let mut wire = Vec::with_capacity(4096);
-    wire.push(WIRE_VERSION);
-    let mut leaves = InputLeaves::default();
-    encode(input, &mut wire, &mut spans, &mut leaves);
+/// One expansion's wire and the table of the spans it names.
+struct Call {
+    wire: Vec<u8>,
+    spans: Vec<Span>,
+    leaves: InputLeaves,
+}
 
-    let mut answer = Answer(NvmBuffer { data: std::ptr::null_mut(), len: 0 });
-    // SAFETY: `wire` is a live allocation of `wire.len()` bytes for the whole
-    // call, and `answer.0` is a valid, writable `nvm_buffer`; the engine
-    // reads the one, fills the other, and keeps neither.
-    let status = unsafe { nvm_expand(derive as u32, wire.as_ptr(), wire.len(), &mut answer.0) };
-    let leaves = Leaves { wire: &wire, input: leaves };
+impl Call {
+    fn new() -> Call {
+        let mut spans = Vec::with_capacity(256);
+        spans.push(Span::call_site());
+        let mut wire = Vec::with_capacity(4096);
+        wire.push(WIRE_VERSION);
+        Call { wire, spans, leaves: InputLeaves::default() }
+    }
 
-    let tokens = match status {
-        STATUS_OK => {
-            let decoded = decode(answer.bytes(), &spans, &leaves);
-            // Looked up at every expansion, so it can be set for one build.
-            if !decoded.refused && std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
-                eprintln!("{}", decoded.tokens);
+    fn encode(&mut self, input: TokenStream) {
+        encode(input, &mut self.wire, &mut self.spans, &mut self.leaves);
+    }
+
+    /// Calls the engine for macro `number` and rebuilds its answer.
+    fn answer(self, number: u32) -> TokenStream {
+        let Call { wire, spans, leaves } = self;
+        let mut answer = Answer(NvmBuffer { data: std::ptr::null_mut(), len: 0 });
+        // SAFETY: `wire` is a live allocation of `wire.len()` bytes for the
+        // whole call, and `answer.0` is a valid, writable `nvm_buffer`; the
+        // engine reads the one, fills the other, and keeps neither.
+        let status = unsafe { nvm_expand(number, wire.as_ptr(), wire.len(), &mut answer.0) };
+        let leaves = Leaves { wire: &wire, input: leaves };
+
+        match status {
+            STATUS_OK => {
+                let decoded = decode(answer.bytes(), &spans, &leaves);
+                // Looked up at every expansion, so it can be set for one build.
+                if !decoded.refused && std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
+                    eprintln!("{}", decoded.tokens);
+                }
+                decoded.tokens
             }
-            decoded.tokens
+            STATUS_COMPILE_ERROR => decode(answer.bytes(), &spans, &leaves).tokens,
+            STATUS_INTERNAL_ERROR => internal_error(format_args!("{}", String::from_utf8_lossy(answer.bytes()))),
+            other => internal_error(format_args!("the engine answered with unknown status {other}")),
         }
-        STATUS_COMPILE_ERROR => decode(answer.bytes(), &spans, &leaves).tokens,
-        STATUS_INTERNAL_ERROR => internal_error(format_args!("{}", String::from_utf8_lossy(answer.bytes()))),
-        other => internal_error(format_args!("the engine answered with unknown status {other}")),
-    };
+    }
+}
+
+pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
+    let mut call = Call::new();
+    call.encode(input);
+    let tokens = call.answer(derive as u32);
     #[cfg(norvane_bridge_calls)]
-    calls::report(derive);
+    calls::report(format_args!("{derive:?}"));
     tokens
+}
+
+/// The item, followed by what the attribute writes beside it: its checks,
+/// or the error that refuses the item.
+#[cfg(feature = "debug-checks")]
+pub(crate) fn expand_attribute(attribute: Attribute, args: TokenStream, item: TokenStream) -> TokenStream {
+    let mut call = Call::new();
+    // The arguments, in a group of the host's making at the call site.
+    call.wire.push(TAG_GROUP);
+    call.wire.push(0);
+    for _ in 0..3 {
+        push_u32(&mut call.wire, 0);
+    }
+    call.encode(args);
+    call.wire.push(TAG_GROUP_END);
+    call.encode(item.clone());
+    let written = call.answer(attribute as u32);
+    #[cfg(norvane_bridge_calls)]
+    calls::report(format_args!("{attribute:?}"));
+    let mut out = item;
+    out.extend(written);
+    out
 }
 
 // The crate compiles unoptimised in every clean build of a service, with a
@@ -907,6 +962,32 @@ mod tests {
         // The header numbers no derive that the table lacks.
         let numbered = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count();
         assert_eq!(numbered, rows.len(), "the header numbers a derive that derives.def has no row for");
+    }
+
+    /// The engine's table of attributes: `NVM_ATTRIBUTE(Name, NUMBER, ...)` a row.
+    const ATTRIBUTES: &str = include_str!("../engine/src/attributes.def");
+
+    #[test]
+    fn attributes_are_the_engines_table() {
+        let rust = [Attribute::DebugHandler, Attribute::DebugMiddleware];
+        let rows: Vec<(&str, &str)> = ATTRIBUTES
+            .lines()
+            .filter_map(|line| line.strip_prefix("NVM_ATTRIBUTE("))
+            .map(|row| {
+                let mut fields = row.split(", ");
+                (fields.next().unwrap_or(""), fields.next().unwrap_or(""))
+            })
+            .collect();
+        assert_eq!(rows.len(), rust.len(), "the engine has {} attributes, `Attribute` {}", rows.len(), rust.len());
+        // Numbered after the derives, in the order of the rows.
+        let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count() as u32;
+        for (position, (&(name, number), attribute)) in rows.iter().zip(rust).enumerate() {
+            assert_eq!(format!("{attribute:?}"), name, "the attribute numbered {position} after the derives");
+            assert_eq!(attribute as u32, derives + position as u32, "{name}");
+            assert_eq!(header_value(number), attribute as u32, "{name} is {number} in the header");
+        }
+        let numbered = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_ATTRIBUTE_")).count();
+        assert_eq!(numbered, rows.len(), "the header numbers an attribute that attributes.def has no row for");
     }
 
     /// The string the header defines as `#define NAME "..."`.

@@ -75,10 +75,10 @@ impl plan::Machine for Fake<'_> {
 
 /// The plan for `target` built on `host` with the variables `vars`, where
 /// the programs `on_path` are found, rendered one line per decision, after a
-/// line for each probe run. Three names among `vars` are not variables:
-/// `crt-static`, a feature of the target, and the compiler's answers to the
-/// probe, `family` (by default that of the target's usual compiler) and
-/// `refuses` (see `Fake`).
+/// line for each probe run. Four names among `vars` are not variables:
+/// `crt-static`, a feature of the target, `debug-checks`, the crate's
+/// feature, and the compiler's answers to the probe, `family` (by default
+/// that of the target's usual compiler) and `refuses` (see `Fake`).
 fn render(target: &str, host: &str, vars: &[(&str, &str)], on_path: &[&str]) -> Result<String, String> {
     let (arch, vendor, os, env) = cfg(target);
     let usual = match (vendor, env) {
@@ -105,6 +105,7 @@ fn render(target: &str, host: &str, vars: &[(&str, &str)], on_path: &[&str]) -> 
         machine: &machine,
         opt: "g",
         crt_static: answer("crt-static").next().is_some(),
+        debug_checks: answer("debug-checks").next().is_some(),
         include_dirs: &include_dirs,
         checkout: "/pkg",
     };
@@ -215,16 +216,17 @@ fn each_target_gets_its_platforms_toolchain() {
             ),
         ),
         (
-            // A static C runtime, and clang's MSVC driver with LLVM's archiver.
+            // A static C runtime, the attributes' checks, and clang's MSVC
+            // driver with LLVM's archiver.
             "x86_64-pc-windows-msvc",
             "x86_64-pc-windows-msvc",
-            &[("crt-static", ""), ("CXX", "clang-cl"), ("family", "clang"), ("AR", "llvm-lib")],
+            &[("crt-static", ""), ("debug-checks", ""), ("CXX", "clang-cl"), ("family", "clang"), ("AR", "llvm-lib")],
             format!(
                 "probe: clang-cl /nologo /std:c++latest /EP p.cpp\n\
                  compile: clang-cl /std:c++latest {} /c u.cpp /Fou.obj\n\
                  archive: llvm-lib /nologo /OUT:norvane_engine.lib u.obj\n\
                  link: ",
-                MSVC_FLAGS.replace("/MD", "/MT")
+                MSVC_FLAGS.replace("/MD", "/MT").replace("/O1", "/O1 /DNVM_DEBUG_CHECKS=1")
             ),
         ),
         (
@@ -382,6 +384,10 @@ fn variables_choose_wrapper_compiler_and_standard_library() {
     assert_eq!(plan.matches("-stdlib=").count(), 3, "{plan}");
     let plan = render(LINUX, LINUX, &[&clang16[..], &[("CXXSTDLIB", "c++")]].concat(), &[]).unwrap();
     assert!(plan.contains("-Og -stdlib=libc++ -ffile-prefix-map"), "{plan}");
+    // The feature debug-checks defines NVM_DEBUG_CHECKS for the engine.
+    let plan = render(LINUX, LINUX, &[("debug-checks", "")], &[]).unwrap();
+    assert!(plan.contains("-DNDEBUG -DNVM_DEBUG_CHECKS=1 -fPIC"), "{plan}");
+    assert!(!render(LINUX, LINUX, &[], &[]).unwrap().contains("NVM_DEBUG_CHECKS"));
     // GCC takes no -stdlib, whatever its name: CXXSTDLIB=c++ with it is the
     // user's to pair.
     for cxx in ["g++", "clang++"] {

@@ -1,8 +1,10 @@
 // The list of derives, written from derives.def: each derive's number, its
 // name, its helper attribute and what its input is parsed as. The driver
 // dispatches on it, the derives take their helper's name and their own from
-// it, and the tools and the fuzzers walk it. The expanders are not here:
-// only the driver's dispatch table (driver.cpp) names them.
+// it, and the tools and the fuzzers walk it. After it, the list of
+// attributes, written from attributes.def, which the engine has only with
+// the feature `debug-checks`. The expanders are not here: only the driver's
+// dispatch tables (driver.cpp) name them.
 #pragma once
 
 #include <array>
@@ -52,5 +54,39 @@ static_assert(numbered_by_position(),
 constexpr const DeriveEntry& derive_entry(Derive derive) {
   return kDerives[static_cast<std::size_t>(derive)];
 }
+
+// The attributes, numbered as the C ABI numbers them, after the derives.
+enum class Attribute : std::uint8_t {
+#define NVM_ATTRIBUTE(name, number, text, expander) name = number,
+#include "attributes.def"
+#undef NVM_ATTRIBUTE
+};
+
+struct AttributeEntry {
+  Attribute attribute;
+  std::string_view name;  // `debug_handler`
+};
+
+#if defined(NVM_DEBUG_CHECKS)
+inline constexpr std::array kAttributes = {
+#define NVM_ATTRIBUTE(name, number, text, expander) AttributeEntry{Attribute::name, text},
+#include "attributes.def"
+#undef NVM_ATTRIBUTE
+};
+#else
+inline constexpr std::array<AttributeEntry, 0> kAttributes{};
+#endif
+
+namespace derives_detail {
+constexpr bool attributes_numbered_after_derives() {
+  for (std::size_t i = 0; i < kAttributes.size(); ++i) {
+    if (static_cast<std::size_t>(kAttributes[i].attribute) != kDerives.size() + i) return false;
+  }
+  return true;
+}
+static_assert(attributes_numbered_after_derives(),
+              "an attribute's number in the C header is the count of derives and its row's "
+              "position in attributes.def");
+}  // namespace derives_detail
 
 }  // namespace norvane

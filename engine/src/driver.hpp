@@ -1,6 +1,6 @@
-// The driver: from a derive's input tokens to its output tokens. It alone
-// includes the derives, to dispatch on them; nothing below it includes this
-// header.
+// The driver: from a macro's input tokens to its output tokens. It alone
+// includes the derives and the attributes, to dispatch on them; nothing
+// below it includes this header.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,9 @@
 namespace norvane {
 
 using Expander = syntax::Result<syntax::TokenStream> (*)(const syntax::Item&);
+// An attribute's: its arguments and its item, as tokens.
+using AttributeExpander = syntax::Result<syntax::TokenStream> (*)(syntax::TokenRange args,
+                                                                  syntax::TokenRange item);
 
 struct Expansion {
   syntax::TokenStream tokens;
@@ -26,8 +29,9 @@ struct Expansion {
   bool wants_deep_stack = false;
 };
 
-// Whether the C ABI's `number` names a derive of the table.
+// Whether the C ABI's `number` names a derive, or an attribute, of the tables.
 bool is_derive(std::uint32_t number);
+bool is_attribute(std::uint32_t number);
 
 // Parses the whole input as `target`, runs the expander on success and
 // finishes with `expand`, or with an internal error when a code template of
@@ -39,5 +43,10 @@ Expansion expand(syntax::Result<syntax::TokenStream> result);
 
 // One derive of the table, end to end.
 Expansion run_derive(Derive derive, syntax::TokenRange input);
+
+// One attribute of the table, end to end: `input` is its arguments in
+// parentheses, then its item (an internal error otherwise). The answer is
+// what the attribute writes beside the item.
+Expansion run_attribute(Attribute attribute, syntax::TokenRange input);
 
 }  // namespace norvane

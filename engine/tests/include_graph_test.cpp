@@ -1,9 +1,9 @@
 // The engine's include graph runs one way: the C entry points over the
-// driver, the driver over the derives, the derives over the list of derives
-// and the attribute machinery, that over the syntax, and all over the C
-// header. The test reads the `#include "..."` lines of every file under
-// engine/src, which files call the reader of helper attributes, and the
-// includes of the unity unit that build.rs compiles.
+// driver, the driver over the derives and the attributes, those over the
+// list of derives and the attribute machinery, that over the syntax, and all
+// over the C header. The test reads the `#include "..."` lines of every file
+// under engine/src, which files call the reader of helper attributes, and
+// the includes of the unity unit that build.rs compiles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +27,11 @@ std::string layer_of(const std::string& path) {
   if (path == "bridge/abi.cpp") return "entry";
   if (path.starts_with("bridge/")) return "codec";
   if (path == "driver.hpp" || path == "driver.cpp") return "driver";
-  if (path == "derives.hpp" || path == "derives.def") return "derive-list";
+  if (path == "derives.hpp" || path == "derives.def" || path == "attributes.def") {
+    return "derive-list";
+  }
+  // The attributes' checks, a layer of their own beside the derives.
+  if (path.starts_with("debug_handler/")) return "attribute:debug_handler/";
   if (path.starts_with("attr_parsing/")) return "attributes";
   if (path.starts_with("syntax/")) return "syntax";
   if (const auto slash = path.find('/'); slash != std::string::npos) {
@@ -46,8 +50,8 @@ bool may_include(const std::string& from, const std::string& to) {
       {"codec", {"syntax", "c-header"}},
       {"syntax", {"c-header"}},
   };
-  if (from == "driver" && to.starts_with("derive:")) return true;
-  if (from.starts_with("derive:")) {
+  if (from == "driver" && (to.starts_with("derive:") || to.starts_with("attribute:"))) return true;
+  if (from.starts_with("derive:") || from.starts_with("attribute:")) {
     return to == "derive-list" || to == "attributes" || to == "syntax";
   }
   const auto it = below.find(from);
@@ -112,7 +116,7 @@ TEST(IncludeGraph, RunsOneWayFromTheDriverDown) {
     EXPECT_NE(to, "unknown") << e.from << " includes " << e.to;
     EXPECT_TRUE(may_include(from, to))
         << e.from << " (" << from << ") includes " << e.to << " (" << to << ")";
-    if (e.to == "derives.def") readers_of_the_rows.insert(e.from);
+    if (e.to == "derives.def" || e.to == "attributes.def") readers_of_the_rows.insert(e.from);
   }
   EXPECT_EQ(readers_of_the_rows, (std::set<std::string>{"derives.hpp", "driver.cpp"}));
 }
@@ -146,7 +150,8 @@ TEST(IncludeGraph, OnlyADerivesInputReadsAttributes) {
 
 // build.rs compiles engine/unity.cpp, the engine's one translation unit: it
 // includes every source of engine/src, each once, in byte order, and
-// nothing else.
+// nothing else; the attributes' checks (debug_handler/) inside the one
+// block that the feature `debug-checks` enables, and nothing else there.
 TEST(IncludeGraph, TheUnityUnitIncludesEverySourceInOrder) {
   const fs::path root = NVM_ENGINE_SRC_DIR;
   std::vector<std::string> sources;
@@ -157,13 +162,21 @@ TEST(IncludeGraph, TheUnityUnitIncludesEverySourceInOrder) {
   }
   std::sort(sources.begin(), sources.end());
   std::vector<std::string> included;
+  bool checks = false;
   std::ifstream in(root.parent_path() / "unity.cpp");
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line.starts_with("//")) continue;
+    if (line == "#if defined(NVM_DEBUG_CHECKS)" || line == "#endif") {
+      EXPECT_EQ(checks, line == "#endif") << line;
+      checks = line != "#endif";
+      continue;
+    }
     const std::string prefix = "#include \"";
     ASSERT_TRUE(line.starts_with(prefix) && line.ends_with("\"")) << line;
     included.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+    EXPECT_EQ(checks, included.back().starts_with("debug_handler/")) << line;
   }
+  EXPECT_FALSE(checks) << "a block left open";
   ASSERT_GT(sources.size(), 20U);
   EXPECT_EQ(included, sources);
 }

@@ -34,5 +34,5 @@ fn main() {
         env::fail(format_args!("{manifest_dir} is not inside a checkout"))
     };
     let version = format!("#define NVM_VERSION \"{}\"\n", env::cargo_var("CARGO_PKG_VERSION", false));
-    engine::build(&engine::Build { root, extra: SOURCES, extra_prelude: &version });
+    engine::build(&engine::Build { root, extra: SOURCES, extra_prelude: &version, debug_checks: false });
 }

@@ -18,30 +18,10 @@ using syntax::kCallSite;
 using syntax::message;
 using syntax::name_token;
 using syntax::Result;
-using syntax::TokenRange;
 using syntax::tokens_of;
 using syntax::TokenStream;
 
 namespace {
-
-// Two types are the same candidate when they are written alike: the same
-// tokens, whatever their spans, spacing and invisible groups.
-bool written_alike(TokenRange a, TokenRange b) {
-  auto skip = [](const syntax::Token* t, const syntax::Token* end) {
-    while (t != end && syntax::is_invisible(t)) ++t;
-    return t;
-  };
-  const syntax::Token* x = skip(a.begin, a.end);
-  const syntax::Token* y = skip(b.begin, b.end);
-  while (x != a.end && y != b.end) {
-    if (x->kind != y->kind || x->delim != y->delim || x->raw != y->raw || x->str() != y->str()) {
-      return false;
-    }
-    x = skip(x + 1, a.end);
-    y = skip(y + 1, b.end);
-  }
-  return x == a.end && y == b.end;
-}
 
 // The `T` of every type written `State<T>` (the last path segment `State`
 // with exactly one argument, a type), in order; every other type gives
@@ -233,7 +213,7 @@ State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax:
     // every later one with all before it would cost the square of the fields.
     if (candidates.size() == 2) return;
     for (const TokenStream& c : candidates) {
-      if (written_alike(syntax::range_of(c), syntax::range_of(ty))) return;
+      if (syntax::written_alike(syntax::range_of(c), syntax::range_of(ty))) return;
     }
     candidates.push_back(std::move(ty));
   };

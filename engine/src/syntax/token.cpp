@@ -133,4 +133,21 @@ void TokenStream::append(const TokenStream& other) {
   fail(other.fault_);
 }
 
+bool written_alike(TokenRange a, TokenRange b) {
+  auto skip = [](const Token* t, const Token* end) {
+    while (t != end && is_invisible(t)) ++t;
+    return t;
+  };
+  const Token* x = skip(a.begin, a.end);
+  const Token* y = skip(b.begin, b.end);
+  while (x != a.end && y != b.end) {
+    if (x->kind != y->kind || x->delim != y->delim || x->raw != y->raw || x->str() != y->str()) {
+      return false;
+    }
+    x = skip(x + 1, a.end);
+    y = skip(y + 1, b.end);
+  }
+  return x == a.end && y == b.end;
+}
+
 }  // namespace norvane::syntax

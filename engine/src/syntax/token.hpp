@@ -231,4 +231,9 @@ inline void append(TokenStream& out, TokenRange r) { out.append(r.begin, r.end);
 
 inline TokenRange range_of(const TokenStream& s) { return {s.data(), s.data() + s.size()}; }
 
+// Whether two ranges are written alike: the same tokens, whatever their
+// spans, spacing and invisible groups. Types compare this way wherever a
+// state type is inferred, so `AppState` and `self::AppState` differ.
+bool written_alike(TokenRange a, TokenRange b);
+
 }  // namespace norvane::syntax
