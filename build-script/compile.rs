@@ -1,5 +1,5 @@
-//! Compiling the engine: its sources, the unity units they are compiled as,
-//! the compiler's probe, and the compiles.
+//! Compiling the engine: the units, the run of the compiler's probe, and the
+//! compiles.
 
 use crate::env::fail;
 use crate::plan::{cat, trim, word, Answer, Plan, NEEDS};
@@ -56,10 +56,9 @@ pub fn unit(out_dir: &str, name: &str, members: &[&str], prelude: &str, extensio
 /// `program` with the words of `lists` as its arguments. Every command of
 /// the build script is made here, with arguments of one type: each type an
 /// argument is given as would instantiate the standard library's builders
-/// anew. The
-/// commands are never dropped (the script runs a handful and exits), which
-/// keeps the code that drops one, and the map of variables it holds, out of
-/// the script.
+/// anew. The commands are never dropped (the script runs a handful and
+/// exits), which keeps the code that drops one, and the map of variables it
+/// holds, out of the script.
 pub fn command(program: &str, lists: &[&[String]]) -> ManuallyDrop<Command> {
     let mut command = ManuallyDrop::new(Command::new(program));
     for list in lists {
@@ -108,7 +107,7 @@ pub fn compile(plan: &Plan, out_dir: &str, unit: &Unit) {
         Ok(out) if out.status.success() => eprint!("{}", text(out.stderr)),
         Ok(out) => failed(
             plan,
-            format_args!("compiling {out_dir}/{} failed ({})\n{}", unit.source, out.status, trim(&text(out.stderr))),
+            format_args!("compiling {} in {out_dir} failed ({})\n{}", unit.source, out.status, trim(&text(out.stderr))),
         ),
         Err(e) => failed(plan, format_args!("could not run {program:?}: {e}")),
     }
