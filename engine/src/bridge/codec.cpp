@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstring>
-#include <vector>
 
 #include "norvane_macros.h"
 #include "syntax/lexicon.hpp"
+#include "syntax/list.hpp"
 #include "syntax/literal.hpp"
 
 namespace norvane::bridge {
@@ -126,7 +126,7 @@ syntax::Result<TokenStream> decode(const std::uint8_t* bytes, std::size_t size) 
   }
   TokenStream out;
   out.reserve(size / 8);
-  std::vector<std::size_t> open;  // indices of the Open tokens not yet closed
+  syntax::List<std::size_t> open;  // indices of the Open tokens not yet closed
   while (!r.done()) {
     std::uint8_t byte = 0;
     r.u8(byte);
