@@ -38,6 +38,9 @@ constexpr bool may_be_identifier(std::string_view s) {
   return true;
 }
 
+// What a raw identifier is written with before its name: `r#type`.
+inline constexpr std::string_view kRawPrefix = "r#";
+
 // The keywords that stay keywords when written raw (NVM_NEVER_RAW).
 constexpr bool cannot_be_raw(std::string_view word) {
   std::string_view names = NVM_NEVER_RAW;

@@ -18,15 +18,22 @@ using syntax::Result;
 
 namespace path_detail {
 
-constexpr std::string_view kRawPrefix = "r#";
+using syntax::kRawPrefix;
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
 
 // The capture's identifier, or the reason its name cannot be one. A name
 // that is a keyword only in some editions is written raw, which every
 // edition reads as that name: the engine does not know the crate's edition.
 // Characters past ASCII are the compiler's to judge: identifiers follow
-// Unicode's tables, which the engine does not carry, so the bridge asks the
-// compiler about every identifier of the answer whose text is not ASCII and
-// reports a refusal at the identifier, as this file would.
+// Unicode's tables, which the engine does not carry, so such a capture's
+// identifier asks the compiler (`captures_from_path`), with this file's
+// error for a name that is no identifier.
 Result<syntax::Ident> capture_ident(const Segment& capture) {
   std::string_view name = capture.text;
   const bool raw = name.starts_with(kRawPrefix);
@@ -93,6 +100,10 @@ Result<std::vector<syntax::TokenStream>> captures_from_path(const std::vector<Se
     // raw, which the macro's edition reads as that name too.
     syntax::TokenStream capture = syntax::owned_ident(*ident);
     capture[0].resolution = syntax::Resolution::CallSite;
+    if (!path_detail::is_ascii(ident->text)) {
+      capture[0].asks = true;
+      capture[0].refusal = Diag::InvalidCaptureName;
+    }
     captures.push_back(std::move(capture));
   }
   return captures;
