@@ -316,6 +316,25 @@ impl Iterator for Trees<'_, '_, '_> {
             return None;
         }
         self.left -= 1;
+        Some(self.tree())
+    }
+
+    // The loop that `TokenStream::from_iter` runs, without an `Option` a
+    // tree: the default is generic code of the standard library's.
+    fn fold<B, F: FnMut(B, TokenTree) -> B>(mut self, init: B, mut f: F) -> B {
+        let mut acc = init;
+        while self.left != 0 {
+            self.left -= 1;
+            let tree = self.tree();
+            acc = f(acc, tree);
+        }
+        acc
+    }
+}
+
+impl Trees<'_, '_, '_> {
+    /// The next tree, made.
+    fn tree(&mut self) -> TokenTree {
         called!(TokenOut);
         let m = &mut *self.m;
         let at = take!(m.r, 1, "tree");
@@ -325,7 +344,7 @@ impl Iterator for Trees<'_, '_, '_> {
             tag &= !NEW_SPAN;
             m.new_span();
         }
-        let tree = match tag {
+        match tag {
             TAG_LEAF | TAG_LEAF_AT => {
                 let n = n!(m.r, "leaf") as usize;
                 if n >= m.leaf_count {
@@ -411,8 +430,7 @@ impl Iterator for Trees<'_, '_, '_> {
                 TokenTree::Literal(literal)
             }
             tag => malformed_value("unknown tag", tag as u64, at),
-        };
-        Some(tree)
+        }
     }
 }
 
