@@ -13,11 +13,11 @@
 //! `HOST_VAR` (`TARGET_VAR` when cross-compiling), `VAR`):
 //! - `CXX`: the C++ compiler; by default `c++`, `cl.exe` for MSVC targets,
 //!   `<prefix>-g++` when cross-compiling to GNU/Linux or MinGW. A value that
-//!   is not a path to a file is split at whitespace into a program and
+//!   is not a path to a file is split at ASCII whitespace into a program and
 //!   leading arguments; a first word that is a compiler cache or distributor
 //!   (`ccache g++`, `sccache clang++`) runs the compiler. Without one,
 //!   `RUSTC_WRAPPER` naming sccache wraps the compiler as it wraps rustc.
-//! - `CXXFLAGS`: extra flags, split at whitespace, placed after ours.
+//! - `CXXFLAGS`: extra flags, split at ASCII whitespace, placed after ours.
 //! - `AR`: the archiver; by default `ar`, `lib.exe` for MSVC targets.
 //! - `CXXSTDLIB`: the C++ standard library to link (empty: none); by
 //!   default the one that `-stdlib=` in `CXXFLAGS` names, else the
@@ -30,16 +30,18 @@
 //!   is the cheapest level to compile that is fast enough
 //!   (docs/PERFORMANCE.md has the measurements).
 //!
-//! The decisions are in `plan`, from the target and these variables alone;
-//! `compile` and `link` run them, as `engine` calls them: the expander's
-//! build script (tools/norvane-expand) shares the same modules.
+//! Every value is read as UTF-8 text; one that is not stops the build.
 //!
-//! Cargo compiles this script unoptimised in every clean build, before any
-//! C++ compiles, with a codegen unit for each module of the standard library
-//! whose generic or inline code it uses: a few milliseconds of CPU each. So
-//! it is written plainly: loops and matches rather than iterator adapters and
-//! closures handed to combinators, insertion sorts, fixed lists as slices,
-//! and every command made by one builder (`compile::command`).
+//! The decisions are in `plan`, from the target (Cargo's `CARGO_CFG_TARGET_*`),
+//! these variables, and which compiler `CXX` is, as the compiler says when it
+//! preprocesses a probe (`__clang__`, `_MSC_VER`, `__GNUC__`); `compile` and
+//! `link` run them, as `engine` calls them: the expander's build script
+//! (tools/norvane-expand) shares the same modules.
+//!
+//! Cargo compiles this script in every clean build, before any C++ compiles:
+//! it is plain code (docs/ARCHITECTURE.md, "Plain Rust where every clean
+//! build compiles it"), every command made by one builder
+//! (`compile::command`).
 
 #[path = "build-script/compile.rs"]
 mod compile;
@@ -47,8 +49,6 @@ mod compile;
 mod engine;
 #[path = "build-script/env.rs"]
 mod env;
-#[path = "build-script/jobserver.rs"]
-mod jobserver;
 #[path = "build-script/link.rs"]
 mod link;
 #[path = "build-script/plan.rs"]
@@ -56,6 +56,7 @@ mod plan;
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
-    let root = std::path::PathBuf::from(env::cargo_var("CARGO_MANIFEST_DIR"));
-    engine::build(&engine::Build { root: &root, extra: &[], extra_prelude: "" });
+    let root = env::cargo_var("CARGO_MANIFEST_DIR", false);
+    let debug_checks = std::env::var_os("CARGO_FEATURE_DEBUG_CHECKS").is_some();
+    engine::build(&engine::Build { root: &root, extra: &[], extra_prelude: "", debug_checks });
 }

@@ -1,119 +1,156 @@
 //! The whole build of the engine, as the proc-macro's build script and the
-//! expander's (tools/norvane-expand) run it: the plan for the target, the
-//! engine's sources as its unity units, and, for the expander, the sources of
-//! its own as one more unit; all compiled, archived into one library, and
-//! linked with the C++ runtime the plan names.
+//! expander's (tools/norvane-expand) run it: the plan for the target and the
+//! compiler, the engine's sources as one unity unit and, for the expander,
+//! the sources of its own as one more; compiled, archived into one library,
+//! and linked with the C++ runtime the plan names.
 
-use crate::env::{cargo_var, fail, Env};
+use crate::env::{cargo_var, fail, Vars};
+use crate::plan::{cat, next_part, trim, Answer, Machine};
 use crate::{compile, link, plan};
-use std::ffi::OsString;
-use std::path::{Path, PathBuf};
+use std::fs;
 
 const OPT_VAR: &str = "NORVANE_MACROS_ENGINE_OPT";
 
 /// What one package builds.
 pub struct Build<'a> {
     /// The checkout's root, above `engine/`.
-    pub root: &'a Path,
+    pub root: &'a str,
     /// Sources compiled beside the engine as a unit of their own, relative to
     /// `engine/` (which is on the include path then), and the lines put
     /// before them in that unit. None for the proc-macro.
     pub extra: &'a [&'a str],
     pub extra_prelude: &'a str,
+    /// With the checks of `debug_handler` and `debug_middleware`: the
+    /// proc-macro's feature `debug-checks`. Without it the engine is built
+    /// without its sources under `engine/src/debug_handler` and knows no
+    /// attribute.
+    pub debug_checks: bool,
+}
+
+/// The machine as the plan asks it: the user's variables, `PATH`, files,
+/// and the compiler run on the probe in `OUT_DIR`.
+struct Host<'a> {
+    vars: Vars,
+    out_dir: &'a str,
+    probe: String,
+}
+
+impl Machine for Host<'_> {
+    fn var(&self, base: &str) -> Option<(String, String)> {
+        self.vars.lookup(base)
+    }
+
+    fn on_path(&self, program: &str) -> bool {
+        // Not a variable of the build's: where the compiler is found, not
+        // what is built.
+        let Ok(path) = std::env::var("PATH") else { return false };
+        let mut at = 0;
+        while let Some(dir) = next_part(&path, if cfg!(windows) { b';' } else { b':' }, &mut at) {
+            if !dir.is_empty() && compile::is_file(&cat(&[dir, "/", program])) {
+                return true;
+            }
+        }
+        false
+    }
+
+    fn is_file(&self, value: &str) -> bool {
+        compile::is_file(value)
+    }
+
+    fn preprocess(&self, program: &str, args: &[String]) -> Answer {
+        compile::preprocess(program, args, &self.probe, self.out_dir)
+    }
 }
 
 pub fn build(build: &Build<'_>) {
-    let out_dir = PathBuf::from(cargo_var("OUT_DIR"));
-    let target = cargo_var("TARGET");
-    let host = cargo_var("HOST");
-    let jobs = cargo_var("NUM_JOBS").parse::<usize>().unwrap_or(1).max(1);
+    let out_dir = cargo_var("OUT_DIR", false);
+    let target = cargo_var("TARGET", false);
+    let host = cargo_var("HOST", false);
     let mut crt_static = false;
-    if let Ok(features) = std::env::var("CARGO_CFG_TARGET_FEATURE") {
-        for feature in features.split(',') {
-            crt_static |= feature == "crt-static";
-        }
+    let features = cargo_var("CARGO_CFG_TARGET_FEATURE", true);
+    let mut at = 0;
+    while let Some(feature) = next_part(&features, b',', &mut at) {
+        crt_static |= matches!(feature, "crt-static");
     }
 
-    let engine = build.root.join("engine");
-    let src_root = engine.join("src");
+    let root = build.root;
     // Everything the build reads: its own code, and the engine's headers
     // and sources (and the tools', for the expander).
-    println!("cargo:rerun-if-changed={}", build.root.join("build-script").display());
-    println!("cargo:rerun-if-changed={}", engine.join("include").display());
-    println!("cargo:rerun-if-changed={}", src_root.display());
+    println!("cargo:rerun-if-changed={root}/build-script");
+    println!("cargo:rerun-if-changed={root}/engine/include");
+    println!("cargo:rerun-if-changed={root}/engine/src");
+    println!("cargo:rerun-if-changed={root}/engine/unity.cpp");
     if !build.extra.is_empty() {
-        println!("cargo:rerun-if-changed={}", engine.join("tools").display());
+        println!("cargo:rerun-if-changed={root}/engine/tools");
     }
 
-    let env = Env { kind: if host == target { "HOST" } else { "TARGET" }, target: target.clone() };
-    let opt = opt_level(&env);
+    let vars = Vars { kind: if host == target { "HOST" } else { "TARGET" }, target: target.clone() };
+    let opt = opt_level(&vars);
     let mut include_dirs = Vec::new();
-    include_dirs.push(engine.join("include").into_os_string());
-    include_dirs.push(src_root.clone().into_os_string());
+    include_dirs.push(cat(&[root, "/engine/include"]));
+    include_dirs.push(cat(&[root, "/engine/src"]));
     if !build.extra.is_empty() {
-        include_dirs.push(engine.clone().into_os_string());
+        include_dirs.push(cat(&[root, "/engine"]));
     }
-    let prefix_maps = [(build.root.as_os_str().to_owned(), ".")];
-    let lookup = |name: &str| env.lookup(name);
-    let on_path = |program: &str| found_on_path(program);
-    let is_file = |value: &std::ffi::OsStr| Path::new(value).is_file();
+    let machine = Host { vars, out_dir: &out_dir, probe: "engine-probe.cpp".to_owned() };
+    if let Err(e) = fs::write(cat(&[&out_dir, "/", &machine.probe]), plan::PROBE) {
+        fail(format_args!("cannot write {out_dir}/{}: {e}", machine.probe));
+    }
     let inputs = plan::Inputs {
         target: &target,
         host: &host,
-        var: &lookup,
-        on_path: &on_path,
-        is_file: &is_file,
+        arch: &cargo_var("CARGO_CFG_TARGET_ARCH", false),
+        vendor: &cargo_var("CARGO_CFG_TARGET_VENDOR", true),
+        os: &cargo_var("CARGO_CFG_TARGET_OS", false),
+        env: &cargo_var("CARGO_CFG_TARGET_ENV", true),
+        machine: &machine,
         opt: &opt,
         crt_static,
+        debug_checks: build.debug_checks,
         include_dirs: &include_dirs,
-        prefix_maps: &prefix_maps,
+        checkout: root,
     };
     let plan = match plan::plan(&inputs) {
         Ok(plan) => plan,
         Err(message) => fail(format_args!("{message}")),
     };
 
-    let sources = compile::find_sources(&src_root);
-    if sources.is_empty() {
-        fail(format_args!("no .cpp file under {}", src_root.display()));
-    }
-    let level = compile::probe_level(&plan, &out_dir);
-    let mut units = compile::plan_units(&src_root, &out_dir, &sources, plan.object_extension);
+    compile::fresh_dir(&out_dir, "engine-obj");
+    let ext = plan.object_extension;
+    let mut objects = Vec::new();
+    // The engine is one unit, whatever the machine: every source parses the
+    // same standard headers and instantiates the same templates, and each
+    // unit would pay for those again; a second unit costs half the CPU of
+    // the whole for an eighth less wall time on many cores, and on two
+    // cores, or in a service's build where other crates share the cores,
+    // that CPU is what a user waits for (see docs/PERFORMANCE.md). The units
+    // are compiled one after the other, on the one job Cargo gave the script.
+    let mut unit =
+        compile::Unit { source: cat(&[root, "/engine/unity.cpp"]), object: cat(&["engine-obj/unity.", ext]) };
+    compile::compile(&plan, &out_dir, &unit);
+    objects.push(unit.object);
     if !build.extra.is_empty() {
         let mut extra = Vec::new();
         for source in build.extra {
-            extra.push(engine.join(source));
+            extra.push((*source).to_owned());
         }
-        units.push(compile::unit(&out_dir, "extra", &engine, &extra, build.extra_prelude, plan.object_extension));
-    }
-    compile::compile_all(&plan, level, &out_dir, &units, jobs.min(units.len()));
-    let mut objects: Vec<OsString> = Vec::new();
-    for unit in units {
+        compile::fresh_dir(&out_dir, "engine-unity");
+        unit = compile::unit(&out_dir, "extra", &extra, build.extra_prelude, ext);
+        compile::compile(&plan, &out_dir, &unit);
         objects.push(unit.object);
     }
     link::archive(&plan, &out_dir, &objects);
     link::link(&plan, &out_dir);
 }
 
-fn opt_level(env: &Env) -> String {
-    let Some(value) = env.var(OPT_VAR) else { return "g".into() };
-    let value = value.to_string_lossy().trim().to_owned();
+fn opt_level(vars: &Vars) -> String {
+    let Some(value) = vars.var(OPT_VAR) else { return "g".into() };
+    let value = trim(&value);
     if value.is_empty() {
         return "g".into();
     }
-    if !matches!(value.as_str(), "0" | "1" | "2" | "3" | "s" | "z" | "g") {
+    if !matches!(value, "0" | "1" | "2" | "3" | "s" | "z" | "g") {
         fail(format_args!("{OPT_VAR}={value:?}: expected one of 0 1 2 3 s z g"));
     }
-    value
-}
-
-/// Whether `program` is a file in one of `PATH`'s directories.
-fn found_on_path(program: &str) -> bool {
-    let Some(path) = std::env::var_os("PATH") else { return false };
-    for dir in std::env::split_paths(&path) {
-        if dir.join(program).is_file() {
-            return true;
-        }
-    }
-    false
+    value.to_owned()
 }

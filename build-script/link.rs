@@ -1,25 +1,23 @@
 //! Archiving the engine and linking it, with the C++ runtime the plan names,
 //! into the proc-macro.
 
-use crate::compile::command;
+use crate::compile::{command, is_file, text};
 use crate::env::fail;
-use crate::plan::{Link, Plan};
-use std::ffi::{OsStr, OsString};
+use crate::plan::{cat, trim, Link, Plan};
 use std::fs;
-use std::io;
-use std::path::{Path, PathBuf};
 
 /// Archives the objects (in the units' order, which is fixed) into
 /// `OUT_DIR/<library file>`.
-pub fn archive(plan: &Plan, out_dir: &Path, objects: &[OsString]) {
-    let lib = out_dir.join(&plan.library_file);
-    match fs::remove_file(&lib) {
-        Ok(()) => {}
-        Err(e) if e.kind() == io::ErrorKind::NotFound => {}
-        Err(e) => fail(format_args!("cannot remove {}: {e}", lib.display())),
+pub fn archive(plan: &Plan, out_dir: &str, objects: &[String]) {
+    // The archiver adds to an archive it finds: make it anew.
+    let lib = cat(&[out_dir, "/", &plan.library_file]);
+    if let Err(e) = fs::remove_file(&lib) {
+        if is_file(&lib) {
+            fail(format_args!("cannot remove {lib}: {e}"));
+        }
     }
     let ar = &plan.archiver;
-    let mut command = command(&ar.program, &[&plan.archive_args(lib.as_os_str(), objects)]);
+    let mut command = command(&ar.program, &[&plan.archive_args(&plan.library_file, objects)]);
     command.current_dir(out_dir);
     for (name, value) in ar.env {
         command.env(name, value);
@@ -32,8 +30,8 @@ pub fn archive(plan: &Plan, out_dir: &Path, objects: &[OsString]) {
             ar.program,
             ar.origin,
             out.status,
-            String::from_utf8_lossy(&out.stdout),
-            String::from_utf8_lossy(&out.stderr).trim_end()
+            text(out.stdout),
+            trim(&text(out.stderr))
         )),
         Err(e) => fail(format_args!(
             "could not run the archiver {:?} (from {}): {e}; choose one with AR",
@@ -43,14 +41,14 @@ pub fn archive(plan: &Plan, out_dir: &Path, objects: &[OsString]) {
 }
 
 /// Tells Cargo to link the engine and what the plan links with it.
-pub fn link(plan: &Plan, out_dir: &Path) {
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
+pub fn link(plan: &Plan, out_dir: &str) {
+    println!("cargo:rustc-link-search=native={out_dir}");
     println!("cargo:rustc-link-lib=static={}", crate::plan::LIB_NAME);
     for step in &plan.link {
         match step {
             Link::Search { file, required } => {
                 if let Some(dir) = library_dir(plan, file, *required) {
-                    println!("cargo:rustc-link-search=native={}", dir.display());
+                    println!("cargo:rustc-link-search=native={dir}");
                 }
             }
             Link::Lib(lib) => println!("cargo:rustc-link-lib={lib}"),
@@ -61,29 +59,31 @@ pub fn link(plan: &Plan, out_dir: &Path) {
 
 /// The directory of a library file the compiler finds; a compiler that
 /// finds none prints the bare name.
-fn library_dir(plan: &Plan, file: &str, required: bool) -> Option<PathBuf> {
+fn library_dir(plan: &Plan, file: &str, required: bool) -> Option<String> {
     let cxx = &plan.compiler;
-    let query = format!("-print-file-name={file}");
-    let result = command(&cxx.program, &[&cxx.args, &plan.user_flags]).arg(OsStr::new(&query)).output();
+    let query = [cat(&["-print-file-name=", file])];
+    let result = command(&cxx.program, &[&cxx.args, &plan.user_flags, &query]).output();
     let answer = match result {
-        Ok(out) if out.status.success() => String::from_utf8_lossy(&out.stdout).trim().to_owned(),
-        Ok(out) => fail(format_args!(
-            "{:?} {query} failed ({}):\n{}",
-            cxx.program,
-            out.status,
-            String::from_utf8_lossy(&out.stderr).trim_end()
-        )),
+        Ok(out) if out.status.success() => trim(&text(out.stdout)).to_owned(),
+        Ok(out) => {
+            fail(format_args!("{:?} {} failed ({}):\n{}", cxx.program, query[0], out.status, trim(&text(out.stderr))))
+        }
         Err(e) => fail(format_args!("could not run the C++ compiler {:?}: {e}", cxx.program)),
     };
-    let path = PathBuf::from(&answer);
-    match path.parent() {
-        Some(dir) if path.is_absolute() && path.is_file() => Some(dir.to_owned()),
+    // An absolute path to a file: its directory.
+    let path = std::path::Path::new(&answer);
+    let dir = match path.parent() {
+        Some(dir) if path.is_absolute() && path.is_file() => dir.to_str(),
+        _ => None,
+    };
+    match dir {
+        Some(dir) => Some(dir.to_owned()),
         _ if !required => None,
         _ => fail(format_args!(
-            "{file}, of the C++ standard library, was not found ({:?} {query} answered {answer:?}); \
+            "{file}, of the C++ standard library, was not found ({:?} {} answered {answer:?}); \
              install it (Debian: libstdc++-<version>-dev of the compiler, or libc++-<version>-dev and \
              libc++abi-<version>-dev), or name another library with CXXSTDLIB",
-            cxx.program
+            cxx.program, query[0]
         )),
     }
 }

@@ -38,9 +38,10 @@ mod encode;
 mod ffi;
 mod table;
 
-/// The derives the engine expands, numbered as `nvm_derive`.
+/// The derives the engine expands, numbered as `nvm_derive`: a copy of the
+/// engine's table (`engine/src/derives.def`), which a unit test below checks.
 #[derive(Clone, Copy)]
-#[cfg_attr(norvane_bridge_calls, derive(Debug))]
+#[cfg_attr(any(test, norvane_bridge_calls), derive(Debug))]
 pub(crate) enum Derive {
     FromRequest = 0,
     FromRequestParts = 1,
@@ -48,26 +49,61 @@ pub(crate) enum Derive {
     FromRef = 3,
 }
 
+/// The attributes the engine expands, numbered as `nvm_derive` after the
+/// derives, with the feature `debug-checks` only: a copy of the engine's
+/// table (`engine/src/attributes.def`), which a unit test below checks.
+#[cfg(any(test, feature = "debug-checks"))]
+#[derive(Clone, Copy)]
+#[cfg_attr(any(test, norvane_bridge_calls), derive(Debug))]
+pub(crate) enum Attribute {
+    DebugHandler = 4,
+    DebugMiddleware = 5,
+}
+
 pub(crate) fn expand(derive: Derive, input: TokenStream) -> TokenStream {
     let mut table = table::Table::new();
-    let wire = encode::encode(input, &mut table);
-    let (status, answer) = ffi::expand(derive as u32, &wire);
-    let tokens = match status {
+    let mut wire = encode::Wire::new();
+    wire.stream(input, &mut table);
+    let tokens = answer(derive as u32, &wire.finish(), &mut table);
+    #[cfg(norvane_bridge_calls)]
+    calls::report(format_args!("{derive:?}"));
+    tokens
+}
+
+/// The item, followed by what the attribute writes beside it: its checks,
+/// or the error that refuses the item.
+#[cfg(feature = "debug-checks")]
+pub(crate) fn expand_attribute(attribute: Attribute, args: TokenStream, item: TokenStream) -> TokenStream {
+    let mut table = table::Table::new();
+    let mut wire = encode::Wire::new();
+    // The arguments, in a group of the host's making at the call site.
+    wire.call_site_group(args, &mut table);
+    wire.stream(item.clone(), &mut table);
+    let written = answer(attribute as u32, &wire.finish(), &mut table);
+    #[cfg(norvane_bridge_calls)]
+    calls::report(format_args!("{attribute:?}"));
+    let mut out = item;
+    out.extend(written);
+    out
+}
+
+/// Calls the engine for macro `number` on the input `wire`, whose spans and
+/// leaves `table` holds, and makes its answer.
+fn answer(number: u32, wire: &[u8], table: &mut table::Table) -> TokenStream {
+    let (status, answer) = ffi::expand(number, wire);
+    match status {
         ffi::STATUS_OK => {
-            let decoded = decode::decode(answer.bytes(), &mut table);
+            let decoded = decode::decode(answer.bytes(), table);
             // Looked up at every expansion, so it can be set for one build.
             if !decoded.refused && std::env::var_os("NORVANE_MACROS_DEBUG").is_some() {
                 eprintln!("{}", decoded.tokens);
             }
             decoded.tokens
         }
-        ffi::STATUS_COMPILE_ERROR => decode::decode(answer.bytes(), &mut table).tokens,
+        ffi::STATUS_COMPILE_ERROR => decode::decode(answer.bytes(), table).tokens,
         ffi::STATUS_INTERNAL_ERROR => internal_error(format_args!("{}", String::from_utf8_lossy(answer.bytes()))),
         other => internal_error(format_args!("the engine answered with unknown status {other}")),
-    };
-    #[cfg(norvane_bridge_calls)]
-    calls::report(derive);
-    tokens
+    }
 }
 
 // The crate compiles unoptimised in every clean build of a service, with a
@@ -105,7 +141,7 @@ mod tests {
     //! the two drift apart.
 
     use super::ffi::*;
-    use super::Derive;
+    use super::{Attribute, Derive};
 
     const HEADER: &str = include_str!("../engine/include/norvane_macros.h");
 
@@ -155,20 +191,65 @@ mod tests {
             ("NVM_STATUS_OK", STATUS_OK),
             ("NVM_STATUS_COMPILE_ERROR", STATUS_COMPILE_ERROR),
             ("NVM_STATUS_INTERNAL_ERROR", STATUS_INTERNAL_ERROR),
-            ("NVM_DERIVE_FROM_REQUEST", Derive::FromRequest as u32),
-            ("NVM_DERIVE_FROM_REQUEST_PARTS", Derive::FromRequestParts as u32),
-            ("NVM_DERIVE_TYPED_PATH", Derive::TypedPath as u32),
-            ("NVM_DERIVE_FROM_REF", Derive::FromRef as u32),
         ];
         for (name, value) in constants {
             assert_eq!(header_value(name), value, "{name}");
         }
-        // Every derive of the header has its Rust twin.
-        let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count();
-        assert_eq!(derives, 4, "a derive was added to the header but not to `Derive`");
         // Every tag of the header is one of the above.
         let tags = HEADER.lines().filter(|l| l.starts_with("#define NVM_TAG_")).count();
         assert_eq!(tags, 11, "a tag was added to the header but not to `ffi`");
         assert!(HEADER.contains("Span ids are below 2^31") && SPAN_ID_LIMIT == 1 << 31);
+    }
+
+    /// The engine's table of derives: `NVM_DERIVE(Name, NUMBER, ...)` a row.
+    const DERIVES: &str = include_str!("../engine/src/derives.def");
+
+    #[test]
+    fn derives_are_the_engines_table() {
+        // Every variant, in the order of its number.
+        let rust = [Derive::FromRequest, Derive::FromRequestParts, Derive::TypedPath, Derive::FromRef];
+        let rows: Vec<(&str, &str)> = DERIVES
+            .lines()
+            .filter_map(|line| line.strip_prefix("NVM_DERIVE("))
+            .map(|row| {
+                let mut fields = row.split(", ");
+                (fields.next().unwrap_or(""), fields.next().unwrap_or(""))
+            })
+            .collect();
+        assert_eq!(rows.len(), rust.len(), "the engine's table has {} derives, `Derive` {}", rows.len(), rust.len());
+        for (position, (&(name, number), derive)) in rows.iter().zip(rust).enumerate() {
+            assert_eq!(format!("{derive:?}"), name, "the derive numbered {position}");
+            assert_eq!(derive as u32, position as u32, "{name}");
+            assert_eq!(header_value(number), derive as u32, "{name} is {number} in the header");
+        }
+        // The header numbers no derive that the table lacks.
+        let numbered = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count();
+        assert_eq!(numbered, rows.len(), "the header numbers a derive that derives.def has no row for");
+    }
+
+    /// The engine's table of attributes: `NVM_ATTRIBUTE(Name, NUMBER, ...)` a row.
+    const ATTRIBUTES: &str = include_str!("../engine/src/attributes.def");
+
+    #[test]
+    fn attributes_are_the_engines_table() {
+        let rust = [Attribute::DebugHandler, Attribute::DebugMiddleware];
+        let rows: Vec<(&str, &str)> = ATTRIBUTES
+            .lines()
+            .filter_map(|line| line.strip_prefix("NVM_ATTRIBUTE("))
+            .map(|row| {
+                let mut fields = row.split(", ");
+                (fields.next().unwrap_or(""), fields.next().unwrap_or(""))
+            })
+            .collect();
+        assert_eq!(rows.len(), rust.len(), "the engine has {} attributes, `Attribute` {}", rows.len(), rust.len());
+        // Numbered after the derives, in the order of the rows.
+        let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count() as u32;
+        for (position, (&(name, number), attribute)) in rows.iter().zip(rust).enumerate() {
+            assert_eq!(format!("{attribute:?}"), name, "the attribute numbered {position} after the derives");
+            assert_eq!(attribute as u32, derives + position as u32, "{name}");
+            assert_eq!(header_value(number), attribute as u32, "{name} is {number} in the header");
+        }
+        let numbered = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_ATTRIBUTE_")).count();
+        assert_eq!(numbered, rows.len(), "the header numbers an attribute that attributes.def has no row for");
     }
 }

@@ -26,13 +26,21 @@ pub fn derive_from_request_parts(input: TokenStream) -> TokenStream {
 
 #[doc = include_str!("../docs/rustdoc/debug_handler.md")]
 #[proc_macro_attribute]
-pub fn debug_handler(_attr: TokenStream, item: TokenStream) -> TokenStream {
+pub fn debug_handler(attr: TokenStream, item: TokenStream) -> TokenStream {
+    #[cfg(feature = "debug-checks")]
+    let item = bridge::expand_attribute(bridge::Attribute::DebugHandler, attr, item);
+    #[cfg(not(feature = "debug-checks"))]
+    let _ = attr;
     item
 }
 
 #[doc = include_str!("../docs/rustdoc/debug_middleware.md")]
 #[proc_macro_attribute]
-pub fn debug_middleware(_attr: TokenStream, item: TokenStream) -> TokenStream {
+pub fn debug_middleware(attr: TokenStream, item: TokenStream) -> TokenStream {
+    #[cfg(feature = "debug-checks")]
+    let item = bridge::expand_attribute(bridge::Attribute::DebugMiddleware, attr, item);
+    #[cfg(not(feature = "debug-checks"))]
+    let _ = attr;
     item
 }
 

@@ -2,8 +2,8 @@
 # The engine with other toolchains than the default build's, each built once
 # and all at the same time:
 # - clang 16 and clang 19 with libstdc++, and clang 16 with libc++ 16 (the
-#   generation of Apple's Xcode 15): the Rust suites (the expander that cargo
-#   builds among them) and the example;
+#   generation of Apple's Xcode 15) as the default `c++`: the Rust suites
+#   (the expander that cargo builds among them) and the example;
 # - Windows: the engine, the expander and the engine's tests cross-compiled
 #   with MinGW-w64 and run under wine; the expander's output on the golden
 #   inputs and the example byte for byte the Linux build's (LF line ends,
@@ -37,7 +37,12 @@ rust_suites() {
 }
 
 libcxx() {
-  rust_suites libcxx16 CXX=clang++-16 CXXSTDLIB=c++ CXXFLAGS=-stdlib=libc++
+  # The default `c++`, here clang 16: the build learns from the compiler that
+  # it is clang, and CXXSTDLIB=c++ alone compiles against libc++ too.
+  local bin=$scratch/libcxx16-bin
+  mkdir -p "$bin"
+  ln -sf "$(command -v clang++-16)" "$bin/c++"
+  rust_suites libcxx16 PATH="$bin:$PATH" CXXSTDLIB=c++
   # The engine in the proc-macro is libc++'s, not libstdc++'s.
   local so
   for so in "$scratch"/libcxx16/debug/deps/libnorvane_macros-*.so; do
@@ -61,20 +66,24 @@ windows() {
   "$wine" "$build/engine/engine_tests.exe" --gtest_brief=1
   exe=$build/engine/norvane-expand.exe
 
-  # Standard output and error, then the exit status, as the golden files hold them.
+  # Standard output and error, then the exit status, as the golden test reads them.
   expand() {
     local status=0
     "$@" 2>&1 || status=$?
     echo "[exit $status]"
   }
-  local golden=$root/engine/tests/golden rs first args status=0
+  # The golden inputs, as the Linux build expands them (which the golden test
+  # holds to their expectations).
+  local golden=$root/engine/tests/golden rs name first args status=0
   for rs in "$golden"/*.rs; do
     # A first line `// args: ARGS` gives the expander ARGS, as in the golden test.
     args=()
     first=$(head -n 1 "$rs")
     [[ $first != "// args: "* ]] || read -ra args <<<"${first#"// args: "}"
-    if ! (cd "$golden" && expand "$wine" "$exe" "${args[@]}" "$(basename "$rs")") | cmp -s - "${rs%.rs}.out"; then
-      echo "windows: the expander's output on $(basename "$rs") differs from ${rs%.rs}.out"
+    name=$(basename "$rs")
+    if ! cmp -s <(cd "$golden" && expand "$wine" "$exe" "${args[@]}" "$name") \
+      <(cd "$golden" && expand "$expander" "${args[@]}" "$name"); then
+      echo "windows: the expander's output on $name differs from the Linux build's"
       status=1
     fi
   done

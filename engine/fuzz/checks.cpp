@@ -13,7 +13,6 @@
 #include "norvane_macros.h"
 #include "syntax/lexicon.hpp"
 #include "syntax/parse.hpp"
-#include "tools/derive_names.hpp"
 #include "tools/oracles.hpp"
 #include "tools/rendered_errors.hpp"
 #include "tools/wire.hpp"
@@ -429,20 +428,35 @@ std::set<std::uint32_t> spans_of(const TokenStream& tokens) {
   return spans;
 }
 
+// Whether a well-formed buffer begins with a parenthesized group, as an
+// attribute's input must.
+bool framed_as_attribute_input(std::span<const std::uint8_t> bytes) {
+  auto decoded = bridge::decode(bytes.data(), bytes.size());
+  return decoded.has_value() && !decoded->empty() &&
+         (*decoded)[0].is_open(syntax::Delimiter::Paren);
+}
+
 void check_abi(std::span<const std::uint8_t> bytes) {
   const WireShape input = read_wire(bytes);
-  for (std::uint32_t d = 0; d <= kDerives.size(); ++d) {
+  const auto macros = static_cast<std::uint32_t>(kDerives.size() + kAttributes.size());
+  for (std::uint32_t d = 0; d <= macros; ++d) {
     const Call c = call(d, bytes);
     const Call again = call(d, bytes);
     NVM_CHECK(again.status == c.status && again.answer == c.answer,
               "a second call answered otherwise");
-    if (d == kDerives.size()) {
+    if (d == macros) {
       NVM_CHECK(c.status == NVM_STATUS_INTERNAL_ERROR, "an unknown derive was expanded");
       continue;
     }
     if (!input.well_formed) {
       NVM_CHECK(c.status == NVM_STATUS_INTERNAL_ERROR && !c.answer.empty(),
                 "a malformed buffer (" + input.problem + ") was not an internal error");
+      continue;
+    }
+    const bool attribute = d >= kDerives.size();
+    if (attribute && !framed_as_attribute_input(bytes)) {
+      NVM_CHECK(c.status == NVM_STATUS_INTERNAL_ERROR && !c.answer.empty(),
+                "an attribute's input without its arguments was not an internal error");
       continue;
     }
     NVM_CHECK(c.status == NVM_STATUS_OK || c.status == NVM_STATUS_COMPILE_ERROR,
@@ -463,7 +477,9 @@ void check_abi(std::span<const std::uint8_t> bytes) {
                   "the depth error is not at the first group past the limit");
       }
     } else {
-      NVM_CHECK(!input.too_deep, "input nested past the group limit was expanded");
+      // An attribute hands back an item that is no function as it is.
+      NVM_CHECK(!input.too_deep || (attribute && decoded->tokens.empty()),
+                "input nested past the group limit was expanded");
     }
   }
 }
@@ -475,7 +491,7 @@ void check_expansions(const TokenStream& input, Groups groups) {
   for (const DeriveEntry& entry : kDerives) {
     const Expansion direct = run_derive(entry.derive, range);
     const Call c = call(static_cast<std::uint32_t>(entry.derive), wire);
-    const std::string who = std::string(tools::derive_name(entry.derive)) + ": ";
+    const std::string who = std::string(entry.name) + ": ";
     NVM_CHECK(direct.internal_error.empty(), who + direct.internal_error);
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");
@@ -498,6 +514,36 @@ void check_expansions(const TokenStream& input, Groups groups) {
       NVM_CHECK(!bare,
                 who + "a capture named by a reserved word is written bare: " + bare.value_or(""));
     }
+  }
+
+  // Each attribute on the input as its item, without arguments.
+  TokenStream framed;
+  Token open;
+  open.kind = TokenKind::Open;
+  open.delim = syntax::Delimiter::Paren;
+  open.link = 1;
+  Token close = open;
+  close.kind = TokenKind::Close;
+  framed.push_back(open);
+  framed.push_back(close);
+  framed.append(input);
+  const Bytes framed_wire = tools::encode(framed, tools::GroupSpans::Delimiters);
+  for (const AttributeEntry& entry : kAttributes) {
+    const Expansion direct = run_attribute(entry.attribute, syntax::range_of(framed));
+    const Call c = call(static_cast<std::uint32_t>(entry.attribute), framed_wire);
+    NVM_CHECK(direct.internal_error.empty(), "an attribute: " + direct.internal_error);
+    NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK) &&
+                  c.answer == tools::answer(direct.tokens, framed),
+              "an attribute: the C ABI's answer differs from the direct call's");
+    const auto decoded = tools::decode_answer(c.answer, framed);
+    NVM_CHECK(decoded && same_tokens(decoded->tokens, direct.tokens),
+              "an attribute: the answer does not read back as the tokens written");
+    NVM_CHECK(subset(spans_of(direct.tokens), spans),
+              "an attribute: a span the input does not have");
+    NVM_CHECK(
+        !direct.failed || (tools::rendered_errors(syntax::range_of(direct.tokens)).size() == 1 &&
+                           direct.tokens.size() == 10),
+        "an attribute: a failure is not exactly one rendered error");
   }
 
   const syntax::Result<syntax::Item> item = syntax::parse_item(range);

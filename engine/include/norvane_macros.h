@@ -134,12 +134,19 @@ extern "C" {
 #define NVM_SITE_MIXED 1
 #define NVM_SITE_CALL 2
 
-/* The derives the engine expands. */
+/* The macros the engine expands: the derives, then the attributes. A
+ * derive's input is its item. An attribute's input is its arguments, in a
+ * parenthesized group that the host makes (its three spans the call site),
+ * followed by the item; an attribute answers with what it writes beside the
+ * item, which the host keeps. The engine knows the attributes only when it is
+ * built for the proc-macro's feature `debug-checks`. */
 typedef enum nvm_derive {
   NVM_DERIVE_FROM_REQUEST = 0,
   NVM_DERIVE_FROM_REQUEST_PARTS = 1,
   NVM_DERIVE_TYPED_PATH = 2,
   NVM_DERIVE_FROM_REF = 3,
+  NVM_ATTRIBUTE_DEBUG_HANDLER = 4,
+  NVM_ATTRIBUTE_DEBUG_MIDDLEWARE = 5,
 } nvm_derive;
 
 /* The status `nvm_expand` returns, as a uint32_t. */
@@ -149,7 +156,8 @@ typedef enum nvm_status {
   /* `out` holds tokens that render a compile error. */
   NVM_STATUS_COMPILE_ERROR = 1,
   /* The engine could not answer (an unknown derive, malformed input bytes,
-   * no memory for the answer): `out` holds a UTF-8 description, not tokens.
+   * an attribute's input without its arguments' group, no memory for the
+   * answer): `out` holds a UTF-8 description, not tokens.
    * An allocation that fails while the engine expands ends the process. */
   NVM_STATUS_INTERNAL_ERROR = 2,
 } nvm_status;
@@ -159,7 +167,7 @@ typedef struct nvm_buffer {
   size_t len;
 } nvm_buffer;
 
-/* Expands one derive. `input` is the item's token stream in the wire format.
+/* Expands one macro. `input` is its token stream in the wire format.
  * Returns an nvm_status. Always fills `out`: an answer of tokens holds at
  * least the version byte; only an internal error may leave it empty. Never
  * throws, keeps no state between calls and may be called from several

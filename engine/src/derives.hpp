@@ -1,39 +1,92 @@
-// The table of derives: the one list that the driver dispatches on, and that
-// the fuzzers and tools walk. Each derive's number is its position, as the C
-// header numbers it. Only the driver includes it in the engine.
+// The list of derives, written from derives.def: each derive's number, its
+// name, its helper attribute and what its input is parsed as. The driver
+// dispatches on it, the derives take their helper's name and their own from
+// it, and the tools and the fuzzers walk it. After it, the list of
+// attributes, written from attributes.def, which the engine has only with
+// the feature `debug-checks`. The expanders are not here: only the driver's
+// dispatch tables (driver.cpp) name them.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
-#include "driver.hpp"
-#include "from_ref/from_ref.hpp"
-#include "from_request/from_request.hpp"
-#include "typed_path/typed_path.hpp"
+#include "norvane_macros.h"
 
 namespace norvane {
 
+// The derives, numbered as the C ABI numbers them.
+enum class Derive : std::uint8_t {
+#define NVM_DERIVE(name, number, helper, target, expander) name = number,
+#include "derives.def"
+#undef NVM_DERIVE
+};
+
+// What a derive's input is parsed as.
+enum class ParseTarget : std::uint8_t { AnyItem, StructItem };
+
 struct DeriveEntry {
   Derive derive;
+  std::string_view name;    // `FromRequest`
+  std::string_view helper;  // `from_request`
   ParseTarget target;
-  Expander expander;
 };
 
 inline constexpr std::array kDerives = {
-    DeriveEntry{Derive::FromRequest, ParseTarget::AnyItem,
-                from_request::expand_as<from_request::Trait::FromRequest>},
-    DeriveEntry{Derive::FromRequestParts, ParseTarget::AnyItem,
-                from_request::expand_as<from_request::Trait::FromRequestParts>},
-    DeriveEntry{Derive::TypedPath, ParseTarget::StructItem, typed_path::expand},
-    DeriveEntry{Derive::FromRef, ParseTarget::StructItem, from_ref::expand},
+#define NVM_DERIVE(name, number, helper, target, expander) \
+  DeriveEntry{Derive::name, #name, helper, ParseTarget::target},
+#include "derives.def"
+#undef NVM_DERIVE
 };
 
+namespace derives_detail {
 constexpr bool numbered_by_position() {
   for (std::size_t i = 0; i < kDerives.size(); ++i) {
     if (static_cast<std::size_t>(kDerives[i].derive) != i) return false;
   }
   return true;
 }
-static_assert(numbered_by_position(), "a derive's number is its position in the table");
+static_assert(numbered_by_position(),
+              "a derive's number in the C header is its row's position in derives.def");
+}  // namespace derives_detail
+
+constexpr const DeriveEntry& derive_entry(Derive derive) {
+  return kDerives[static_cast<std::size_t>(derive)];
+}
+
+// The attributes, numbered as the C ABI numbers them, after the derives.
+enum class Attribute : std::uint8_t {
+#define NVM_ATTRIBUTE(name, number, text, expander) name = number,
+#include "attributes.def"
+#undef NVM_ATTRIBUTE
+};
+
+struct AttributeEntry {
+  Attribute attribute;
+  std::string_view name;  // `debug_handler`
+};
+
+#if defined(NVM_DEBUG_CHECKS)
+inline constexpr std::array kAttributes = {
+#define NVM_ATTRIBUTE(name, number, text, expander) AttributeEntry{Attribute::name, text},
+#include "attributes.def"
+#undef NVM_ATTRIBUTE
+};
+#else
+inline constexpr std::array<AttributeEntry, 0> kAttributes{};
+#endif
+
+namespace derives_detail {
+constexpr bool attributes_numbered_after_derives() {
+  for (std::size_t i = 0; i < kAttributes.size(); ++i) {
+    if (static_cast<std::size_t>(kAttributes[i].attribute) != kDerives.size() + i) return false;
+  }
+  return true;
+}
+static_assert(attributes_numbered_after_derives(),
+              "an attribute's number in the C header is the count of derives and its row's "
+              "position in attributes.def");
+}  // namespace derives_detail
 
 }  // namespace norvane

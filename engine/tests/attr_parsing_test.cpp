@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,43 +26,24 @@ NVM_CUSTOM_KEYWORD(state);
 NVM_CUSTOM_KEYWORD(rejection);
 }  // namespace kw
 
-// A record with keyed entries tried in this order: `via`, `state` and, when
-// kWithRejection, `rejection`.
-template <bool kWithRejection>
-struct KeyedRecord {
+// A record with keyed entries tried and merged in this order: `via`,
+// `state` and, in `Keyed`, `rejection`.
+struct Keyed {
   ap::Entry<Path> via;
   ap::Entry<Type> state;
   ap::Entry<Path> rejection;
 
-  static Result<void> parse(ap::AttrInput& in, KeyedRecord& out) {
-    while (!in.parser.eof()) {
-      norvane::syntax::Lookahead la(in.parser);
-      Result<void> entry;
-      if (kw::via.peek(la)) {
-        entry = ap::parse_parenthesized_attribute(in, kw::via, out.via);
-      } else if (kw::state.peek(la)) {
-        entry = ap::parse_parenthesized_attribute(in, kw::state, out.state);
-      } else if (kWithRejection && kw::rejection.peek(la)) {
-        entry = ap::parse_parenthesized_attribute(in, kw::rejection, out.rejection);
-      } else {
-        return norvane::syntax::fail(la.error());
-      }
-      if (!entry) return entry;
-      ap::skip_comma(in.parser);
-    }
-    return {};
-  }
-  static Result<void> combine(KeyedRecord& a, KeyedRecord b) {
-    for (Result<void> r : {ap::combine_attribute(kw::via, a.via, b.via),
-                           ap::combine_attribute(kw::state, a.state, b.state),
-                           ap::combine_attribute(kw::rejection, a.rejection, b.rejection)}) {
-      if (!r) return r;
-    }
-    return {};
+  std::array<ap::Key, 3> keys() {
+    return {ap::keyed(kw::via, via), ap::keyed(kw::state, state),
+            ap::keyed(kw::rejection, rejection)};
   }
 };
-using Keyed = KeyedRecord<true>;
-using Pair = KeyedRecord<false>;
+struct Pair {
+  ap::Entry<Path> via;
+  ap::Entry<Type> state;
+
+  std::array<ap::Key, 2> keys() { return {ap::keyed(kw::via, via), ap::keyed(kw::state, state)}; }
+};
 
 // Reads the `name` attributes of `#[...] struct S;` written as `attrs`.
 template <class R>

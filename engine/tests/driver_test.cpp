@@ -93,6 +93,14 @@ TEST(Driver, ExpandsTypesNestedUpToTheLimitsOnAStackOfItsOwn) {
     }
   }
 
+  // Inside an invisible group of generic arguments too: the type that a
+  // thread's stack cannot take is a type on the deep stack, not an
+  // expression, so the field is optional.
+  const auto optional = expand_source(Derive::FromRequestParts,
+                                      "struct S { a: Option<(@ " + repeat("&", 300) + "u8 @)> }");
+  EXPECT_NE(optional.text().find(".ok().map("), std::string::npos)
+      << optional.text().substr(0, 400);
+
   // One level more is an error at the token that would open it, however much
   // deeper the input goes.
   const std::string col = std::to_string(15 + 4 * 4096);  // the `u8`
@@ -108,9 +116,10 @@ TEST(Driver, ExpandsTypesNestedUpToTheLimitsOnAStackOfItsOwn) {
   }
 }
 
-// A malformed template is the engine's fault: the derive that wrote it
-// answers with an internal error and no tokens, whatever else it wrote,
-// even when it failed anyway; the next derive starts clean.
+// A malformed template is the engine's fault: the derive whose answer it
+// wrote into, directly or through a piece bound into another template,
+// answers with an internal error and no tokens, whatever else it wrote; the
+// next derive starts clean.
 TEST(Driver, AMalformedTemplateMakesTheWholeDeriveAnInternalError) {
   using norvane::syntax::Item;
   using norvane::syntax::Result;
@@ -120,13 +129,14 @@ TEST(Driver, AMalformedTemplateMakesTheWholeDeriveAnInternalError) {
     norvane::syntax::quote(out, 0, "struct #name;");
     return out;
   };
-  const norvane::Expander fails_too = [](const Item&) -> Result<TokenStream> {
-    (void)norvane::syntax::quoted(0, "f(");
-    return norvane::syntax::fail({"no", 0, 0});
+  const norvane::Expander binds_a_piece = [](const Item&) -> Result<TokenStream> {
+    const TokenStream piece = norvane::syntax::quoted(0, "f(");
+    return norvane::syntax::quoted(0, "struct A { #piece }",
+                                   {norvane::syntax::arg("piece", piece)});
   };
   const std::pair<norvane::Expander, std::string_view> cases[] = {
       {writes_a_hole, "malformed code template: a placeholder has no binding"},
-      {fails_too, "malformed code template: it does not lex"},
+      {binds_a_piece, "malformed code template: it does not lex"},
   };
   for (const auto& [expander, message] : cases) {
     const norvane::Expansion e =

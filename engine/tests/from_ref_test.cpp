@@ -1,4 +1,4 @@
-#include "from_ref/internals.hpp"
+#include "from_ref/from_ref.hpp"
 
 #include <gtest/gtest.h>
 

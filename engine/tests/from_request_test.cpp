@@ -1,4 +1,4 @@
-#include "from_request/internals.hpp"
+#include "from_request/check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,26 +111,30 @@ TEST(FromRequest, ResolvesAnEnumsStateFromItsAttributeAlone) {
   }
 }
 
-// The container, each field, each variant and each field inside a variant:
-// read once each, whatever the checks and generators then ask of them, and
-// an unreadable element's error kept for the check that meets it.
-TEST(FromRequest, ReadsEachElementsAttributesOnce) {
+// The container, each field, each variant and each field inside a variant
+// have a record of their own, and an unreadable element's error is kept for
+// the check that meets it. (That nothing else reads attributes, the include
+// graph test checks.)
+TEST(FromRequest, ReadsEachElementsAttributesIntoItsOwnRecord) {
   struct Case {
     const char* input;
-    std::size_t reads;
+    std::size_t fields;
+    std::size_t variants;
     std::size_t unreadable;
   };
   const Case cases[] = {
-      {"struct S;", 1, 0},
-      {"struct S { a: State<A>, #[from_request(via(Extension))] b: B, c: C }", 4, 0},
-      {"#[from_request(via(Form))] struct S(#[from_request(nonsense)] A, B);", 3, 1},
-      {"#[from_request(via(Json))] enum E { #[from_request(x)] A(u8, u8), B { c: u8 }, D }", 7, 1},
+      {"struct S;", 0, 0, 0},
+      {"struct S { a: State<A>, #[from_request(via(Extension))] b: B, c: C }", 3, 0, 0},
+      {"#[from_request(via(Form))] struct S(#[from_request(nonsense)] A, B);", 2, 0, 1},
+      {"#[from_request(via(Json))] enum E { #[from_request(x)] A(u8, u8), B { c: u8 }, D }", 0, 3,
+       1},
   };
   for (const auto& c : cases) {
     const Source src(c.input);
     const auto item = parse(src);
     const auto input = norvane::from_request::read_input(item);
-    EXPECT_EQ(input.attribute_reads, c.reads) << c.input;
+    EXPECT_EQ(input.fields.size(), c.fields) << c.input;
+    EXPECT_EQ(input.variants.size(), c.variants) << c.input;
     std::size_t unreadable = 0;
     for (const auto& f : input.fields) unreadable += f.attrs ? 0 : 1;
     for (const auto& v : input.variants) {

@@ -1,12 +1,28 @@
 // Golden expansions: every `NAME.rs` under tests/golden is run through
 // norvane-expand and its output (standard output and error, then the exit
-// status) must equal `NAME.out`; a first line `// args: ARGS` gives the
-// expander ARGS before the file. Run with NVM_GOLDEN_AUTOUPDATE=1 to rewrite
-// the expectations after an intended change, and review the diff.
+// status) must equal `NAME.out`, but for the errors that `NAME.rs` expects
+// inline; a first line `// args: ARGS` gives the expander ARGS before the
+// file. Run with NVM_GOLDEN_AUTOUPDATE=1 to rewrite the `.out` files after an
+// intended change, and review the diff.
+//
+// An error is expected with a comment line under the line it is reported on,
+// as in tests/compile_fail:
+//
+//         #[from_ref(ignore)]
+//     //~            ^ expected `skip`
+//
+// The caret sits under the column the expander reports (`FILE:LINE:COL`),
+// where the error's first token starts; the rest of the line is the message
+// exactly. The annotated line is the nearest line above that is not an
+// annotation itself, so annotations stack. In a case with annotations, each
+// error the expander reports for the case's file must be one of them and each
+// of them must be reported; those lines are left out of the comparison with
+// `NAME.out`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +57,77 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
+// An error as expected or as reported.
+struct Located {
+  std::size_t line;
+  std::size_t column;
+  std::string message;
+
+  friend auto operator<=>(const Located&, const Located&) = default;
+};
+
+std::string describe(const Located& e) {
+  return std::to_string(e.line) + ":" + std::to_string(e.column) + " " + e.message;
+}
+
+// The errors a case expects, or the first malformed annotation in `problem`.
+std::vector<Located> annotations(const std::string& text, std::string& problem) {
+  std::vector<Located> expected;
+  std::size_t number = 0;
+  std::size_t target = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    const std::size_t marker = line.find_first_not_of(' ');
+    if (marker == std::string::npos || line.compare(marker, 3, "//~") != 0) {
+      target = number;
+      continue;
+    }
+    const std::size_t caret = line.find_first_not_of(' ', marker + 3);
+    const bool one_caret = caret != std::string::npos && line[caret] == '^' &&
+                           line.compare(caret + 1, 1, " ") == 0 && caret + 2 < line.size();
+    if (target == 0 || !one_caret) {
+      problem = "line " + std::to_string(number) + ": expected `//~ ^ message` under a line";
+      return {};
+    }
+    expected.push_back({target, caret + 1, line.substr(caret + 2)});
+  }
+  return expected;
+}
+
+// Takes the lines `FILE:LINE:COL: error: MESSAGE` about `file` out of
+// `output` and returns them.
+std::vector<Located> take_errors(std::string& output, const std::string& file) {
+  std::vector<Located> errors;
+  std::string rest;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string prefix = file + ":";
+    const std::size_t tag = line.find(": error: ");
+    std::size_t at = prefix.size();
+    std::size_t line_number = 0;
+    std::size_t column = 0;
+    const auto number = [&](std::size_t& out) {
+      const std::size_t end = line.find(':', at);
+      if (end == std::string::npos || end == at || end > tag) return false;
+      for (std::size_t i = at; i < end; ++i) {
+        if (line[i] < '0' || line[i] > '9') return false;
+      }
+      out = std::stoul(line.substr(at, end - at));
+      at = end + 1;
+      return true;
+    };
+    if (line.starts_with(prefix) && tag != std::string::npos && number(line_number) &&
+        number(column) && at == tag + 1) {
+      errors.push_back({line_number, column, line.substr(tag + 9)});
+    } else {
+      rest += line + "\n";
+    }
+  }
+  output = rest;
+  return errors;
+}
+
 std::vector<fs::path> cases() {
   std::vector<fs::path> out;
   for (const auto& e : fs::directory_iterator(NVM_GOLDEN_DIR)) {
@@ -63,6 +150,26 @@ TEST(Golden, ExpansionsMatchTheirExpectedOutput) {
                                  "' " + args + "'" + rs.filename().string() + "' 2>&1",
                              status);
     actual += "[exit " + std::to_string(status) + "]\n";
+    std::string problem;
+    std::vector<Located> expected = annotations(text, problem);
+    EXPECT_TRUE(problem.empty()) << rs.filename() << ": " << problem;
+    if (!expected.empty()) {
+      std::vector<Located> reported = take_errors(actual, rs.filename().string());
+      std::ranges::sort(expected);
+      std::ranges::sort(reported);
+      std::string differences;
+      for (const Located& e : expected) {
+        if (!std::ranges::binary_search(reported, e))
+          differences += "  expected:  " + describe(e) + "\n";
+      }
+      for (const Located& e : reported) {
+        if (!std::ranges::binary_search(expected, e))
+          differences += "  reported:  " + describe(e) + "\n";
+      }
+      EXPECT_TRUE(differences.empty() && expected.size() == reported.size())
+          << rs.filename() << ": the errors are not the annotated ones\n"
+          << differences;
+    }
     fs::path out = rs;
     out.replace_extension(".out");
     if (update) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support.hpp"
+#include "syntax/deep_stack.hpp"
 #include "syntax/parse.hpp"
 #include "tools/lexer.hpp"
 #include "tools/oracles.hpp"
@@ -633,6 +634,7 @@ TEST(ParseType, RejectsMalformedTypes) {
       {"a::<", "0:0 unexpected end of input, expected type"},
       {"<T as Trait>", "0:0 unexpected end of input, expected `::`"},
       {"<T Trait>::X", "1:4 expected `as` or `>`"},
+      {"<T as Trait::X", "0:0 unexpected end of input, expected `>`"},
       {"m!", "0:0 unexpected end of input, expected one of: `(`, `[`, `{`"},
       {"fn", "0:0 unexpected end of input, expected parentheses"},
       {"unsafe u8", "1:8 expected `fn`"},
@@ -1019,13 +1021,15 @@ TEST(InvisibleGroups, DeeplyNestedAroundAType) {
 
 TEST(Nesting, DeepInputFailsInsteadOfOverflowing) {
   using norvane::testing::repeat;
-  // On the caller's stack, the parser stops at the shallow limit; a derive
-  // then runs again on a stack of its own (frame_test.cpp).
+  // On the caller's stack, the parser stops at the shallow limit with an
+  // error that asks for a deeper one; a derive then runs again on a stack of
+  // its own (driver_test.cpp).
   for (const std::string& type : norvane::testing::nested_types(100000)) {
     const Src s{"struct S { a: " + type + " }"};
     Result<Item> item = parse_struct_item(s.all());
     ASSERT_FALSE(item.has_value()) << type.substr(0, 20);
     EXPECT_EQ(item.error().message, "nesting too deep") << type.substr(0, 20);
+    EXPECT_TRUE(asks_for_deep_stack(item.error())) << type.substr(0, 20);
   }
 
   // Tokens that are only carried nest up to the group limit, counted from the

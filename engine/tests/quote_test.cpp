@@ -97,12 +97,13 @@ TEST(Quote, BindsPlaceholdersByNameWhateverTheOrderOfTheBindings) {
   EXPECT_EQ(out[0].span, 2U);
   EXPECT_EQ(out[1].span, 1U);
   EXPECT_EQ(out[3].span, 3U);
-  EXPECT_EQ(take_template_fault(), TemplateFault::None);
+  EXPECT_EQ(out.fault(), TemplateFault::None);
 }
 
-// A malformed template writes nothing and leaves its fault to the thread,
-// once: the driver makes the whole derive an internal error of it.
-TEST(Quote, MalformedTemplatesWriteNothingAndLeaveTheirFault) {
+// A malformed template writes nothing and leaves its fault in the stream it
+// was written to, which passes it on: the driver makes the whole derive an
+// internal error of it.
+TEST(Quote, MalformedTemplatesWriteNothingAndLeaveTheirFaultInTheStream) {
   struct Case {
     const char* text;
     std::vector<std::string_view> names;
@@ -131,13 +132,22 @@ TEST(Quote, MalformedTemplatesWriteNothingAndLeaveTheirFault) {
     TokenStream out = quoted(1, "before");
     quote_bound(out, 1, Template::lasting(c.text), bound.data(), bound.size());
     EXPECT_EQ(to_string(out), "before") << c.text;
-    EXPECT_EQ(take_template_fault(), c.fault) << c.text;
-    EXPECT_EQ(take_template_fault(), TemplateFault::None) << c.text;
+    EXPECT_EQ(out.fault(), c.fault) << c.text;
   }
-  // Of several faults, the first stands until it is taken.
-  EXPECT_TRUE(quoted(0, "#nothing").empty());
-  EXPECT_TRUE(quoted(0, "(", {}).empty());
-  EXPECT_EQ(take_template_fault(), TemplateFault::Unbound);
+  // Of several faults, the first stands; it travels into every stream that
+  // takes in one with a fault, appended, bound or copied.
+  TokenStream unbound = quoted(0, "#nothing");
+  EXPECT_TRUE(unbound.empty());
+  quote(unbound, 0, "(");
+  EXPECT_EQ(unbound.fault(), TemplateFault::Unbound);
+  TokenStream appended = quoted(0, "a");
+  appended.append(quoted(0, "b)"));
+  EXPECT_EQ(appended.fault(), TemplateFault::Lexing);
+  const TokenStream bound = quoted(0, "f(#x)", {arg("x", unbound)});
+  EXPECT_EQ(to_string(bound), "f()");
+  EXPECT_EQ(bound.fault(), TemplateFault::Unbound);
+  EXPECT_EQ(TokenStream(bound).fault(), TemplateFault::Unbound);
+  EXPECT_EQ(quoted(0, "f(#x)", {arg("x", quoted(0, "x"))}).fault(), TemplateFault::None);
   EXPECT_EQ(describe(TemplateFault::Unbound), "a placeholder has no binding");
 }
 
@@ -146,17 +156,17 @@ TEST(Quote, NestingOrLengthPastTheLimitIsAFaultNotAnOverflow) {
   EXPECT_EQ(quoted(0, Template::lasting(deep)).size(), 128U);
   const std::string deeper = std::string(65, '(') + std::string(65, ')');
   EXPECT_TRUE(quoted(0, Template::lasting(deeper)).empty());
-  EXPECT_EQ(take_template_fault(), TemplateFault::Lexing);
+  EXPECT_EQ(quoted(0, Template::lasting(deeper)).fault(), TemplateFault::Lexing);
   std::string longest;
   for (int i = 0; i < 512; ++i) longest += "x ";
   EXPECT_EQ(quoted(0, Template::lasting(longest)).size(), 512U);
   const std::string longer = longest + "x";
   EXPECT_TRUE(quoted(0, Template::lasting(longer)).empty());
-  EXPECT_EQ(take_template_fault(), TemplateFault::Lexing);
+  EXPECT_EQ(quoted(0, Template::lasting(longer)).fault(), TemplateFault::Lexing);
   const std::string word(65535, 'x');
   EXPECT_EQ(quoted(0, Template::lasting(word)).size(), 1U);
   EXPECT_TRUE(quoted(0, Template::lasting(word + "x")).empty());
-  EXPECT_EQ(take_template_fault(), TemplateFault::Lexing);
+  EXPECT_EQ(quoted(0, Template::lasting(word + "x")).fault(), TemplateFault::Lexing);
 }
 
 // Every template of the engine, as its sources write it: the template text
@@ -302,7 +312,7 @@ TEST(Quote, EveryTemplateOfTheEngineLexesAndBindsEachPlaceholderOnce) {
     for (const std::string& name : t.names) bound.push_back(arg(name, x));
     TokenStream out;
     quote_bound(out, 0, Template::lasting(t.text), bound.data(), bound.size());
-    EXPECT_EQ(take_template_fault(), TemplateFault::None) << t.where << ": " << t.text;
+    EXPECT_EQ(out.fault(), TemplateFault::None) << t.where << ": " << t.text;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "typed_path/internals.hpp"
+#include "typed_path/check.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
-#include "tools/derive_names.hpp"
+#include "derives.hpp"
 
 namespace norvane::tools {
 namespace {
@@ -13,6 +14,14 @@ using syntax::Token;
 using syntax::TokenKind;
 
 const Token* close_of(const Token* open) { return open + open->link; }
+
+// The derive written `name`.
+std::optional<Derive> find_derive(std::string_view name) {
+  for (const norvane::DeriveEntry& row : kDerives) {
+    if (row.name == name) return row.derive;
+  }
+  return std::nullopt;
+}
 
 // `#[...]` at `t`.
 bool is_attribute(const Token* t, const Token* end) {

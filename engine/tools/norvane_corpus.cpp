@@ -25,7 +25,6 @@
 #include "derives.hpp"
 #include "driver.hpp"
 #include "syntax/parse.hpp"
-#include "tools/derive_names.hpp"
 #include "tools/items.hpp"
 #include "tools/lexer.hpp"
 #include "tools/oracles.hpp"
@@ -74,7 +73,7 @@ void check_item(const LexedSource& src, const fs::path& file,
     const norvane::Expansion e = norvane::run_derive(entry.derive, input);
     if (!e.internal_error.empty()) {
       ++tally.failures;
-      std::cout << at(src, file, item_span) << ": " << norvane::tools::derive_name(entry.derive)
+      std::cout << at(src, file, item_span) << ": " << entry.name
                 << ": internal error: " << e.internal_error << "\n";
       continue;
     }
@@ -84,8 +83,8 @@ void check_item(const LexedSource& src, const fs::path& file,
         continue;
       }
       ++tally.failures;
-      std::cout << at(src, file, err.first == 0 ? item_span : err.first) << ": "
-                << norvane::tools::derive_name(entry.derive) << ": " << err.message << "\n";
+      std::cout << at(src, file, err.first == 0 ? item_span : err.first) << ": " << entry.name
+                << ": " << err.message << "\n";
     }
     if (entry.derive != norvane::Derive::FromRef || e.failed) continue;
     const auto fields = norvane::tools::written_fields(input);

@@ -29,7 +29,6 @@
 #endif
 
 #include "driver.hpp"
-#include "tools/derive_names.hpp"
 #include "tools/items.hpp"
 #include "tools/lexer.hpp"
 #include "tools/norvane_expand.hpp"
@@ -111,7 +110,7 @@ Outcome process_file(const LexedSource& src, std::string_view file, Mode mode, s
       const norvane::Expansion e =
           norvane::run_derive(r.derive, norvane::syntax::range_of(item.input));
       const auto where = src.location(r.call_site);
-      out << "// #[derive(" << norvane::tools::derive_name(r.derive) << ")] at " << file << ":"
+      out << "// #[derive(" << norvane::derive_entry(r.derive).name << ")] at " << file << ":"
           << where.line << ":" << where.column << "\n";
       if (!e.internal_error.empty()) {
         out << "// internal error: " << e.internal_error << "\n";
@@ -142,7 +141,7 @@ constexpr std::string_view kUsage = "usage: norvane-expand [--whole] [--format] 
 
 // The derives' names, by number.
 std::string derive_names() {
-  const auto& all = norvane::tools::kDeriveSpellings;
+  const auto& all = norvane::kDerives;
   std::string names;
   for (std::size_t i = 0; i < all.size(); ++i) {
     names += i == 0 ? "" : i + 1 == all.size() ? " or " : ", ";

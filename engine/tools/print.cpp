@@ -100,7 +100,7 @@ std::string to_string(TokenRange tokens) {
         out += delimiter_chars(t->delim)[1];
         break;
       case TokenKind::Ident:
-        if (t->raw) out += "r#";
+        if (t->raw) out += syntax::kRawPrefix;
         out += t->str();
         break;
       case TokenKind::Punct:

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/derive_names.hpp"
+#include "derives.hpp"
 
 namespace norvane::tools {
 namespace {
@@ -151,7 +151,8 @@ void edit_item(Splicer& splicer, const LexedSource& src, const ItemCode& item) {
   const Token* end = tokens + item.item->end;
   std::vector<std::string_view> helpers;
   helpers.reserve(item.item->derives.size());
-  for (const DeriveRequest& r : item.item->derives) helpers.push_back(helper_name(r.derive));
+  for (const DeriveRequest& r : item.item->derives)
+    helpers.push_back(derive_entry(r.derive).helper);
 
   const Token* keyword = tokens + item.item->keyword;
   for (const Token* t = tokens + item.item->first; t < end;) {

@@ -64,10 +64,10 @@ pub(super) fn bump(call: Call) {
     COUNTS.with(|counts| counts[call as usize].set(counts[call as usize].get() + 1));
 }
 
-/// Prints one line, `norvane-macros bridge calls: DERIVE name=count ...`,
+/// Prints one line, `norvane-macros bridge calls: MACRO name=count ...`,
 /// and starts the counts afresh.
-pub(super) fn report(derive: super::Derive) {
-    let mut line = format!("norvane-macros bridge calls: {derive:?}");
+pub(super) fn report(name: std::fmt::Arguments<'_>) {
+    let mut line = format!("norvane-macros bridge calls: {name}");
     COUNTS.with(|counts| {
         for (name, count) in NAMES.iter().zip(counts) {
             line += &format!(" {name}={}", count.take());

@@ -20,15 +20,43 @@ macro_rules! put_u32 {
     }};
 }
 
-/// The wire being written: the bytes before `len` are written, the rest is
+/// The input being written: the bytes before `len` are written, the rest is
 /// room. Records are written into a slice of the room, so that each byte is
 /// a plain store.
-struct Wire {
+pub(super) struct Wire {
     bytes: Vec<u8>,
     len: usize,
 }
 
 impl Wire {
+    pub(super) fn new() -> Wire {
+        let mut wire = Wire { bytes: vec![0; 1024], len: 0 };
+        wire.take(1)[0] = WIRE_VERSION;
+        wire
+    }
+
+    /// The bytes written.
+    pub(super) fn finish(mut self) -> Vec<u8> {
+        let len = self.len;
+        self.bytes.truncate(len);
+        self.bytes
+    }
+
+    /// `trees` in a group of the host's making, its spans the call site.
+    #[cfg(feature = "debug-checks")]
+    pub(super) fn call_site_group(&mut self, trees: TokenStream, table: &mut Table) {
+        let r = self.take(14);
+        r[0] = TAG_GROUP;
+        r[1] = 0;
+        let mut i = 2;
+        while i < 14 {
+            r[i] = 0;
+            i += 1;
+        }
+        self.stream(trees, table);
+        self.take(1)[0] = TAG_GROUP_END;
+    }
+
     /// The next `n` bytes, taken.
     fn take(&mut self, n: usize) -> &mut [u8] {
         let at = self.len;
@@ -105,10 +133,15 @@ fn span_id(table: &mut Table, span: proc_macro::Span) -> u32 {
     id as u32
 }
 
-/// The input as the engine reads it, its spans and leaves kept in `table`.
-pub(super) fn encode(input: TokenStream, table: &mut Table) -> Vec<u8> {
-    let mut wire = Wire { bytes: vec![0; 1024], len: 0 };
-    wire.take(1)[0] = WIRE_VERSION;
+impl Wire {
+    /// The trees of `input` as the engine reads them, their spans and leaves
+    /// kept in `table`.
+    pub(super) fn stream(&mut self, input: TokenStream, table: &mut Table) {
+        stream(self, input, table)
+    }
+}
+
+fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
     // The trees of the innermost open group, and those of the groups around
     // it, to go on with after it: no recursion, however deep the nesting.
     called!(Iter);
@@ -199,7 +232,4 @@ pub(super) fn encode(input: TokenStream, table: &mut Table) -> Vec<u8> {
             }
         }
     }
-    let len = wire.len;
-    wire.bytes.truncate(len);
-    wire.bytes
 }

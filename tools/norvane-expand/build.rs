@@ -10,8 +10,6 @@ mod compile;
 mod engine;
 #[path = "../../build-script/env.rs"]
 mod env;
-#[path = "../../build-script/jobserver.rs"]
-mod jobserver;
 #[path = "../../build-script/link.rs"]
 mod link;
 #[path = "../../build-script/plan.rs"]
@@ -29,11 +27,12 @@ const SOURCES: &[&str] = &[
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
-    let manifest_dir = std::path::PathBuf::from(env::cargo_var("CARGO_MANIFEST_DIR"));
+    let manifest_dir = env::cargo_var("CARGO_MANIFEST_DIR", false);
     // This package is tools/norvane-expand of the checkout.
-    let Some(root) = manifest_dir.parent().and_then(|tools| tools.parent()) else {
-        env::fail(format_args!("{} is not inside a checkout", manifest_dir.display()))
+    let tools = std::path::Path::new(&manifest_dir).parent();
+    let Some(root) = tools.and_then(std::path::Path::parent).and_then(std::path::Path::to_str) else {
+        env::fail(format_args!("{manifest_dir} is not inside a checkout"))
     };
-    let version = format!("#define NVM_VERSION \"{}\"\n", env::cargo_var("CARGO_PKG_VERSION"));
-    engine::build(&engine::Build { root, extra: SOURCES, extra_prelude: &version });
+    let version = format!("#define NVM_VERSION \"{}\"\n", env::cargo_var("CARGO_PKG_VERSION", false));
+    engine::build(&engine::Build { root, extra: SOURCES, extra_prelude: &version, debug_checks: false });
 }

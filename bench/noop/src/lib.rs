@@ -1,5 +1,6 @@
 //! The derives of norvane-macros, each writing nothing: what rustc spends on
-//! a derive call that returns an empty stream.
+//! a derive call that returns an empty stream; and its attributes, each
+//! returning its item.
 
 use proc_macro::TokenStream;
 
@@ -21,4 +22,14 @@ pub fn derive_from_request_parts(_input: TokenStream) -> TokenStream {
 #[proc_macro_derive(TypedPath, attributes(typed_path))]
 pub fn derive_typed_path(_input: TokenStream) -> TokenStream {
     TokenStream::new()
+}
+
+#[proc_macro_attribute]
+pub fn debug_handler(_args: TokenStream, item: TokenStream) -> TokenStream {
+    item
+}
+
+#[proc_macro_attribute]
+pub fn debug_middleware(_args: TokenStream, item: TokenStream) -> TokenStream {
+    item
 }

@@ -1,15 +1,22 @@
-// Helper attributes: finding `#[name(...)]` among an element's attributes,
-// reading each argument list into a record and merging the records.
+// Helper attributes: finding `#[name(...)]` among an element's attributes and
+// reading each argument list into a record.
 //
 // A record kind `R` is default-constructible with every entry absent and
-// offers
-//   static Result<void> parse(AttrInput& in, R& out);  // one attribute's argument list
-//   static Result<void> combine(R& merged, R next);    // merges the next attribute's record
+// lists its keys once, in the order they are tried and merged:
+//   std::array<Key, N> keys();  // each key with the slot of this record that keeps it
+// From that list alone `parse_attrs` reads every attribute: its entries in
+// any order, separated by commas or by nothing, each read by its kind; what
+// fits no key fails with "expected «a», «b» or «c»", the keys in their
+// order. A key set twice is refused where it is set (`Key` tells when), so
+// no record merges or checks its entries itself.
 //
-// Everything but the loop over the attributes is compiled once, whatever the
-// record: the keywords are values and the entries' readers are functions.
+// Everything but the two lines that take a record's keys is compiled once,
+// whatever the record: keywords are values, and a key points at its slot
+// through its kind.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -22,16 +29,6 @@ namespace norvane::attr_parsing {
 
 using syntax::Error;
 using syntax::Result;
-
-// The argument list of one attribute being read. Besides the parser it
-// remembers the first token left over inside a `key(...)` entry, which is
-// reported only once the whole list has been read, and holds the attribute's
-// arena, where the paths read from it are built.
-struct AttrInput {
-  syntax::Parser parser;
-  syntax::NodeArena* arena = nullptr;
-  const syntax::Token* leftover = nullptr;
-};
 
 // A custom keyword: an identifier with exactly this text. Keywords are
 // ordinary identifiers everywhere else; nothing is reserved.
@@ -58,70 +55,70 @@ struct Keyed {
 template <class V>
 using Entry = syntax::Optional<Keyed<V>>;
 
-// Reads the argument list of one attribute that takes part into `record`
-// through `read`, then checks that nothing is left over.
-using ReadRecord = Result<void> (*)(AttrInput& in, void* record);
-[[nodiscard]] Result<void> parse_attr_args(std::string_view name, const syntax::Attribute& attr,
-                                           ReadRecord read, void* record);
-
-// All attributes of one name, in source order, read and merged; the first
-// failure wins and the attributes after it are not read.
-template <class R>
-Result<R> parse_attrs(std::string_view name, syntax::Seq<syntax::Attribute> attrs) {
-  constexpr ReadRecord read = [](AttrInput& in, void* record) {
-    return R::parse(in, *static_cast<R*>(record));
-  };
-  R merged{};
-  for (const syntax::Attribute& attr : attrs) {
-    if (!attr.path_is_ident(name)) continue;
-    R next{};
-    if (auto r = parse_attr_args(name, attr, read, &next); !r) {
-      return syntax::fail(std::move(r.error()));
-    }
-    if (auto r = R::combine(merged, std::move(next)); !r) return syntax::fail(std::move(r.error()));
-  }
-  return merged;
-}
-
-// "`via` specified more than once", at the repeated keyword.
-[[nodiscard]] Error specified_more_than_once(const Keyword& keyword, syntax::SpanId at);
-
-// Merges an incoming keyed entry into a slot.
-template <class V>
-Result<void> combine_attribute(const Keyword& keyword, Entry<V>& slot, Entry<V> incoming) {
-  if (!incoming) return {};
-  if (slot) return syntax::fail(specified_more_than_once(keyword, incoming->span));
-  slot = std::move(incoming);
-  return {};
-}
-
-// Merges an incoming flag, the span of its keyword, into a slot.
-[[nodiscard]] Result<void> combine_unary_attribute(const Keyword& keyword,
-                                                   syntax::Optional<syntax::SpanId>& slot,
-                                                   syntax::Optional<syntax::SpanId> incoming);
+// A flag entry: where its keyword was written.
+using Flag = syntax::Optional<syntax::SpanId>;
 
 // A check of a path entry's value, made as soon as it is read, before
 // anything else is checked.
 using PathCheck = Result<void> (*)(const syntax::Path& value);
 
-// Reads one `keyword(value)` entry into `slot`; the parser stands at the
-// keyword.
-[[nodiscard]] Result<void> parse_parenthesized_attribute(AttrInput& in, const Keyword& keyword,
-                                                         Entry<syntax::Path>& slot,
-                                                         PathCheck check = nullptr);
-[[nodiscard]] Result<void> parse_parenthesized_attribute(AttrInput& in, const Keyword& keyword,
-                                                         Entry<syntax::Type>& slot);
+// One key of a record: what starts its entry, how its value is read, and the
+// slot of the record that keeps it. Made by the functions below.
+struct Key {
+  enum class Kind : std::uint8_t {
+    Flag,     // the keyword alone: `skip`
+    Literal,  // a string literal, kept as written
+    Path,     // the keyword and a path in parentheses: `via(path)`
+    Type,     // the keyword and a type in parentheses: `state(type)`
+  };
+  Kind kind;
+  // What starts the entry. A literal has no keyword; its display is what the
+  // lookahead says it looked for.
+  Keyword keyword;
+  // What "... specified more than once" calls the key.
+  std::string_view name;
+  void* slot;
+  PathCheck check = nullptr;
+};
+
+// A flag. Repeated in one attribute it stands once, at its last keyword.
+Key flag(const Keyword& keyword, Flag& slot);
+// A string literal, called `name` when it is given twice. Repeated in one
+// attribute, the last one stands.
+Key literal(std::string_view name, syntax::Optional<syntax::Token>& slot);
+// `keyword(value)`, the value checked by `check` when one is given; repeated
+// in one attribute, it is refused at its second keyword once its value has
+// been read.
+Key keyed(const Keyword& keyword, Entry<syntax::Path>& slot, PathCheck check = nullptr);
+Key keyed(const Keyword& keyword, Entry<syntax::Type>& slot);
+
+// Reads every attribute named `name` among `attrs`, in source order, into the
+// slots of `record` (the record's keys); `scratch` holds the keys of a
+// second record of the same kind, where each attribute is read before its
+// entries join the first. A key that two attributes give is refused at the
+// later attribute's keyword, the keys taken in the record's order. The first
+// failure wins and the attributes after it are not read.
+[[nodiscard]] Result<void> read_attrs(std::string_view name, syntax::Seq<syntax::Attribute> attrs,
+                                      const Key* record, const Key* scratch, std::size_t count);
+
+// The record of every attribute named `name` among `attrs`.
+template <class R>
+Result<R> parse_attrs(std::string_view name, syntax::Seq<syntax::Attribute> attrs) {
+  R record{};
+  R scratch{};
+  const auto keys = record.keys();
+  const auto scratch_keys = scratch.keys();
+  if (auto r = read_attrs(name, attrs, keys.data(), scratch_keys.data(), keys.size()); !r) {
+    return syntax::fail(std::move(r.error()));
+  }
+  return record;
+}
 
 // The value of a keyed entry.
 template <class V>
 syntax::Optional<V> second(Entry<V> entry) {
   if (!entry) return syntax::kNone;
   return std::move(entry->value);
-}
-
-// After an entry: one comma, if there is one.
-inline void skip_comma(syntax::Parser& p) {
-  if (p.peek_punct(',')) p.advance();
 }
 
 }  // namespace norvane::attr_parsing

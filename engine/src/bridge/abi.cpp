@@ -49,14 +49,18 @@ extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::
   if (out == nullptr) return NVM_STATUS_INTERNAL_ERROR;
   out->data = nullptr;
   out->len = 0;
-  if (!norvane::is_derive(derive)) return internal_error(out, message(Diag::UnknownDerive).text());
+  const bool attribute = norvane::is_attribute(derive);
+  if (!norvane::is_derive(derive) && !attribute)
+    return internal_error(out, message(Diag::UnknownDerive).text());
   if (input == nullptr && input_len != 0)
     return internal_error(out, message(Diag::NullInput).text());
   auto tokens = norvane::bridge::decode(input, input_len);
   if (!tokens)
     return internal_error(out, message(Diag::MalformedInput, tokens.error().message).text());
+  const norvane::syntax::TokenRange range = norvane::syntax::range_of(*tokens);
   const norvane::Expansion expansion =
-      norvane::run_derive(static_cast<norvane::Derive>(derive), norvane::syntax::range_of(*tokens));
+      attribute ? norvane::run_attribute(static_cast<norvane::Attribute>(derive), range)
+                : norvane::run_derive(static_cast<norvane::Derive>(derive), range);
   if (!expansion.internal_error.empty()) return internal_error(out, expansion.internal_error);
   const norvane::bridge::Answer answer = norvane::bridge::encode_answer(expansion.tokens, *tokens);
   if (answer.data == nullptr) return internal_error(out, message(Diag::OutOfMemory).text());

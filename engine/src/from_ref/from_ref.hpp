@@ -1,5 +1,8 @@
 // #[derive(FromRef)]: one state implementation per field of a state struct.
-// from_ref/internals.hpp has its parts.
+//
+// The derive in its rooms: attr.hpp holds the `from_ref` record of a field,
+// input.hpp the struct read once (every field's record), check.hpp what is
+// refused and what is written, and expand.cpp writes it.
 #pragma once
 
 #include "syntax/ast.hpp"

@@ -1,20 +1,19 @@
 #include "from_request/attr.hpp"
 
 #include <string>
+#include <string_view>
+
+#include "syntax/lexicon.hpp"
 
 namespace norvane::from_request {
 
-using attr_parsing::AttrInput;
-using attr_parsing::combine_attribute;
-using attr_parsing::parse_parenthesized_attribute;
-using attr_parsing::skip_comma;
 using syntax::Result;
 
 namespace {
 
 // An identifier as the user writes it.
 std::string written_name(const syntax::Ident& ident) {
-  std::string out = ident.raw ? "r#" : "";
+  std::string out(ident.raw ? syntax::kRawPrefix : std::string_view{});
   out += ident.text;
   return out;
 }
@@ -38,47 +37,13 @@ Result<void> via_without_arguments(const syntax::Path& via) {
 
 }  // namespace
 
-Result<void> ContainerAttrs::parse(AttrInput& in, ContainerAttrs& out) {
-  while (!in.parser.eof()) {
-    syntax::Lookahead la(in.parser);
-    Result<void> entry;
-    if (kw::via.peek(la)) {
-      entry = parse_parenthesized_attribute(in, kw::via, out.via, via_without_arguments);
-    } else if (kw::rejection.peek(la)) {
-      entry = parse_parenthesized_attribute(in, kw::rejection, out.rejection);
-    } else if (kw::state.peek(la)) {
-      entry = parse_parenthesized_attribute(in, kw::state, out.state);
-    } else {
-      return syntax::fail(la.error());
-    }
-    if (!entry) return entry;
-    skip_comma(in.parser);
-  }
-  return {};
+std::array<attr_parsing::Key, 3> ContainerAttrs::keys() {
+  return {attr_parsing::keyed(kw::via, via, via_without_arguments),
+          attr_parsing::keyed(kw::rejection, rejection), attr_parsing::keyed(kw::state, state)};
 }
 
-Result<void> ContainerAttrs::combine(ContainerAttrs& merged, ContainerAttrs next) {
-  if (auto r = combine_attribute(kw::via, merged.via, next.via); !r) return r;
-  if (auto r = combine_attribute(kw::rejection, merged.rejection, next.rejection); !r) {
-    return r;
-  }
-  return combine_attribute(kw::state, merged.state, next.state);
-}
-
-Result<void> FieldAttrs::parse(AttrInput& in, FieldAttrs& out) {
-  while (!in.parser.eof()) {
-    syntax::Lookahead la(in.parser);
-    if (!kw::via.peek(la)) return syntax::fail(la.error());
-    if (auto r = parse_parenthesized_attribute(in, kw::via, out.via, via_without_arguments); !r) {
-      return r;
-    }
-    skip_comma(in.parser);
-  }
-  return {};
-}
-
-Result<void> FieldAttrs::combine(FieldAttrs& merged, FieldAttrs next) {
-  return combine_attribute(kw::via, merged.via, next.via);
+std::array<attr_parsing::Key, 1> FieldAttrs::keys() {
+  return {attr_parsing::keyed(kw::via, via, via_without_arguments)};
 }
 
 }  // namespace norvane::from_request

@@ -3,11 +3,19 @@
 // of a field, a variant or a field inside a variant.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "attr_parsing/attr_parsing.hpp"
+#include "derives.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 
 namespace norvane::from_request {
+
+// The helper attribute of both request derives.
+inline constexpr std::string_view kAttribute = derive_entry(Derive::FromRequest).helper;
+static_assert(kAttribute == derive_entry(Derive::FromRequestParts).helper);
 
 namespace kw {
 NVM_CUSTOM_KEYWORD(via);
@@ -15,23 +23,21 @@ NVM_CUSTOM_KEYWORD(rejection);
 NVM_CUSTOM_KEYWORD(state);
 }  // namespace kw
 
-// On the container: `via(path)`, `rejection(path)`, `state(type)`, in any
-// order, separated by commas or by nothing.
+// On the container: `via(path)`, `rejection(path)`, `state(type)`. A `via`
+// path takes no generic arguments: the generated code gives it its own.
 struct ContainerAttrs {
   attr_parsing::Entry<syntax::Path> via;
   attr_parsing::Entry<syntax::Path> rejection;
   attr_parsing::Entry<syntax::Type> state;
 
-  static syntax::Result<void> parse(attr_parsing::AttrInput& in, ContainerAttrs& out);
-  static syntax::Result<void> combine(ContainerAttrs& merged, ContainerAttrs next);
+  std::array<attr_parsing::Key, 3> keys();
 };
 
 // On a field, a variant or a field inside a variant: `via(path)` alone.
 struct FieldAttrs {
   attr_parsing::Entry<syntax::Path> via;
 
-  static syntax::Result<void> parse(attr_parsing::AttrInput& in, FieldAttrs& out);
-  static syntax::Result<void> combine(FieldAttrs& merged, FieldAttrs next);
+  std::array<attr_parsing::Key, 1> keys();
 };
 
 }  // namespace norvane::from_request

@@ -6,12 +6,11 @@ namespace norvane::from_request {
 
 namespace {
 
-std::vector<FieldInput> read_fields(const syntax::Fields& fields, std::size_t& reads) {
+std::vector<FieldInput> read_fields(const syntax::Fields& fields) {
   std::vector<FieldInput> out;
   out.reserve(fields.fields.size());
   for (const syntax::Field& f : fields.fields) {
-    ++reads;
-    out.push_back({&f, attr_parsing::parse_attrs<FieldAttrs>("from_request", f.attrs)});
+    out.push_back({&f, attr_parsing::parse_attrs<FieldAttrs>(kAttribute, f.attrs)});
   }
   return out;
 }
@@ -19,17 +18,13 @@ std::vector<FieldInput> read_fields(const syntax::Fields& fields, std::size_t& r
 }  // namespace
 
 Input read_input(const syntax::Item& item) {
-  Input in{.container = attr_parsing::parse_attrs<ContainerAttrs>("from_request", item.attrs),
-           .fields = {},
-           .variants = {},
-           .attribute_reads = 1};
-  in.fields = read_fields(item.fields, in.attribute_reads);
+  Input in{.container = attr_parsing::parse_attrs<ContainerAttrs>(kAttribute, item.attrs),
+           .fields = read_fields(item.fields),
+           .variants = {}};
   in.variants.reserve(item.variants.size());
   for (const syntax::Variant& v : item.variants) {
-    ++in.attribute_reads;
-    syntax::Result<FieldAttrs> attrs =
-        attr_parsing::parse_attrs<FieldAttrs>("from_request", v.attrs);
-    in.variants.push_back({&v, std::move(attrs), read_fields(v.fields, in.attribute_reads)});
+    syntax::Result<FieldAttrs> attrs = attr_parsing::parse_attrs<FieldAttrs>(kAttribute, v.attrs);
+    in.variants.push_back({&v, std::move(attrs), read_fields(v.fields)});
   }
   return in;
 }

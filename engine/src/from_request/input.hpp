@@ -1,11 +1,9 @@
 // The request derives' input, read once: the container's `from_request`
 // record and that of every field, variant and field inside a variant, each
-// the record or the error its attributes give. The state rules, the
-// generators and the checks of `via` read these records; nothing else reads
-// the attributes.
+// the record or the error its attributes give, which waits for the check
+// that meets it first. Nothing else reads the attributes.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "from_request/attr.hpp"
@@ -29,11 +27,8 @@ struct Input {
   syntax::Result<ContainerAttrs> container;
   std::vector<FieldInput> fields;      // a struct's
   std::vector<VariantInput> variants;  // an enum's
-  std::size_t attribute_reads = 0;     // elements whose attributes were read
 };
 
-// Reads every element's attributes, each once. An error waits in its record
-// until the check that meets it first.
 Input read_input(const syntax::Item& item);
 
 }  // namespace norvane::from_request

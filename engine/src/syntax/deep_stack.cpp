@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "syntax/parse.hpp"
 
@@ -20,10 +21,9 @@ extern "C" __declspec(dllimport) int __stdcall CloseHandle(void* handle);
 namespace norvane::syntax {
 namespace deep_stack_detail {
 
-// Per thread: whether it is a deep stack, and whether a parse on it wanted
-// to nest past the shallow limit. A fresh thread starts with neither.
-enum : std::uint8_t { kOnDeepStack = 1U, kWantsDeeper = 2U };
-thread_local std::uint8_t nesting_state = 0;
+// Whether this thread runs on a deep stack: set once, by the thread itself
+// as it starts; every other thread starts without it.
+thread_local bool deep = false;
 
 // The stack of a deep thread: room for every level of the grammar at what a
 // level takes at most (about 4.5 KiB at -O0, 9.5 KiB under AddressSanitizer),
@@ -39,7 +39,7 @@ struct Run {
 };
 
 void run(Run& r) {
-  nesting_state = kOnDeepStack;
+  deep = true;
   r.job(r.context);
 }
 
@@ -83,18 +83,12 @@ bool start_and_join(Run& r) {
 
 }  // namespace deep_stack_detail
 
-bool may_nest_past_shallow_limit(std::uint32_t depth) {
-  using deep_stack_detail::nesting_state;
-  if ((nesting_state & deep_stack_detail::kOnDeepStack) != 0) return depth < kMaxNestingDepth;
-  nesting_state |= deep_stack_detail::kWantsDeeper;
-  return false;
-}
+bool on_deep_stack() { return deep_stack_detail::deep; }
 
-bool take_deep_nesting_request() {
-  using deep_stack_detail::nesting_state;
-  if ((nesting_state & deep_stack_detail::kWantsDeeper) == 0) return false;
-  nesting_state &= static_cast<std::uint8_t>(~deep_stack_detail::kWantsDeeper);
-  return true;
+bool asks_for_deep_stack(const Error& error) {
+  if (deep_stack_detail::deep) return false;
+  const Message nesting = message(Diag::NestingTooDeep);
+  return std::string_view(error.message) == std::string_view(nesting.text());
 }
 
 bool run_on_deep_stack(void (*job)(void*), void* context) {

@@ -6,10 +6,15 @@
 // wants more is parsed again, with every other step of its derive, on a
 // thread whose stack is sized for kMaxNestingDepth. Ordinary inputs never
 // get there: the parser compares its depth with the shallow limit as it
-// would with any limit, and the frame reads one flag per derive.
+// would with any limit. Past it, on any other thread, the parse fails with
+// "nesting too deep", which there asks for the deep stack
+// (`asks_for_deep_stack`): the driver runs the derive again when its answer
+// is that error.
 #pragma once
 
 #include <cstdint>
+
+#include "syntax/error.hpp"
 
 namespace norvane::syntax {
 
@@ -17,14 +22,16 @@ namespace norvane::syntax {
 // 1.1 MiB at -O0.
 inline constexpr std::uint32_t kShallowNestingDepth = 256;
 
-// Whether the parser, `depth` levels deep and at or past the shallow limit,
-// may go one level deeper: on a deep stack up to the grammar's limit; on any
-// other it may not, and the thread remembers that an input wanted more.
-bool may_nest_past_shallow_limit(std::uint32_t depth);
+// Whether this thread is one that `run_on_deep_stack` made, whose stack
+// takes the grammar's whole limit. Each such thread says so as it starts;
+// nothing else is kept per thread.
+bool on_deep_stack();
 
-// Forgets, and returns, whether a parse on this thread wanted to nest past
-// the shallow limit since the last call.
-bool take_deep_nesting_request();
+// Whether `error` is the parser's "nesting too deep" made on a thread that is
+// not a deep stack, where it comes from the shallow limit alone: the input
+// asks to be expanded again on a deep stack, where the grammar's whole limit
+// fits.
+bool asks_for_deep_stack(const Error& error);
 
 // Runs `job(context)` on a new thread whose stack is sized for the grammar's
 // limit, and waits for it. The engine throws nothing (it is built without

@@ -3,6 +3,7 @@
 // makes; errors take nothing else.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -28,30 +29,62 @@ inline constexpr std::string_view kTexts[] = {
 
 // A hole is written `%name%`; no message holds a `%` of its own.
 inline constexpr char kHoleMark = '%';
+// The most names a row's holes have.
+inline constexpr std::size_t kMaxNames = 2;
 
-constexpr std::size_t marks(std::string_view text) {
-  std::size_t n = 0;
-  for (const char c : text) n += c == kHoleMark ? 1 : 0;
-  return n;
+// The names of a row's holes, each once, in the order they first appear: the
+// i-th argument fills every hole of the i-th name.
+struct Names {
+  std::array<std::string_view, kMaxNames + 1> name{};
+  std::size_t count = 0;
+
+  // The index of `hole` among the names, added when it is new.
+  constexpr std::size_t index(std::string_view hole) {
+    std::size_t i = 0;
+    while (i < count && name[i] != hole) ++i;
+    if (i == count && count <= kMaxNames) name[count++] = hole;
+    return i;
+  }
+};
+
+// The names of `text`'s holes; `closed` is false when a hole has no end.
+constexpr Names names_of(std::string_view text, bool& closed) {
+  Names names;
+  closed = true;
+  for (std::size_t open = text.find(kHoleMark); open != std::string_view::npos;) {
+    const std::size_t close = text.find(kHoleMark, open + 1);
+    if (close == std::string_view::npos) {
+      closed = false;
+      break;
+    }
+    names.index(text.substr(open + 1, close - open - 1));
+    open = text.find(kHoleMark, close + 1);
+  }
+  return names;
 }
 
-constexpr std::size_t holes(Diag d) { return marks(kTexts[static_cast<std::size_t>(d)]) / 2; }
+constexpr std::size_t holes(Diag d) {
+  bool closed = true;
+  return names_of(kTexts[static_cast<std::size_t>(d)], closed).count;
+}
 
-constexpr bool every_hole_closed() {
+constexpr bool every_hole_closed_and_named_at_most_twice() {
   for (const std::string_view text : kTexts) {
-    if (marks(text) % 2 != 0) return false;
+    bool closed = true;
+    if (names_of(text, closed).count > kMaxNames || !closed) return false;
   }
   return true;
 }
-static_assert(every_hole_closed(), "every hole of diagnostics.def is closed");
+static_assert(every_hole_closed_and_named_at_most_twice(),
+              "every hole of diagnostics.def is closed, and a row has at most two names");
 
 }  // namespace diagnostics_detail
 
 class Message;
 
 // A row of the table that takes `N` arguments. It is made only at compile
-// time, from a row with `N` holes: a row given the wrong number of arguments
-// does not compile.
+// time, from a row whose holes have `N` names: a row given the wrong number
+// of arguments does not compile.
 template <std::size_t N>
 class Row {
  public:
@@ -87,11 +120,11 @@ struct Around {
 };
 Around around_hole(Diag d);
 
-// The row's text with its holes filled by `arguments`, in order.
+// The row's text with each hole filled by the argument of its name.
 Message fill(Diag d, std::initializer_list<std::string_view> arguments);
 
-// The message of a row, given one argument for each of its holes:
-// `message(Diag::ExpectedOne, "`,`")`.
+// The message of a row, given one argument for each name of its holes, in
+// the order they first appear: `message(Diag::ExpectedOne, "`,`")`.
 Message message(Row<0> row);
 Message message(Row<1> row, std::string_view a);
 Message message(Row<2> row, std::string_view a, std::string_view b);

@@ -1,8 +1,9 @@
 // The words and characters of Rust's lexical grammar that the engine and its
 // tools share, each written once: the characters a punctuation token holds,
-// the keywords, the names that cannot be raw and the classes of ASCII
-// identifier characters. What the Rust side needs too is defined in the C
-// header, which the Rust side is checked against.
+// the keywords, the prefix of raw identifiers and the names that cannot be
+// raw, and the classes of ASCII identifier characters. What the Rust side
+// needs too is defined in the C header, which the Rust side is checked
+// against.
 #pragma once
 
 #include <array>
@@ -24,6 +25,14 @@ constexpr bool is_ascii_ident_start(char c) {
 }
 constexpr bool is_ascii_ident_continue(char c) {
   return is_ascii_ident_start(c) || (c >= '0' && c <= '9');
+}
+
+// Whether every character of `s` is ASCII.
+constexpr bool is_ascii(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
 }
 
 // Whether `s` can be an identifier as far as its ASCII characters tell

@@ -9,11 +9,10 @@
 // input.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "norvane_macros.h"
 #include "syntax/ast.hpp"
@@ -42,6 +41,9 @@ class Parser {
   // The error for the next token: at it, or "unexpected end of input, «message»"
   // at the scope when nothing is left.
   [[nodiscard]] Error error(Message message) const;
+  // A keyword in every edition; `async`, `await`, `dyn` and `try` are names
+  // wherever a name can stand, and keywords only where the grammar needs them.
+  [[nodiscard]] static bool is_keyword(const Token& t);
 
   // The steps callers outside the grammar take, each with its own result.
   Result<Ident> parse_ident();  // "expected identifier"
@@ -62,6 +64,7 @@ class Parser {
   Result<Path> parse_path_after_qself(NodeArena& arena);
 
  private:
+  friend class Lookahead;
   friend Result<Item> parse_item(TokenRange input, SpanId scope);
   friend Result<Item> parse_struct_item(TokenRange input, SpanId scope);
   // Both of them: the item, and its groups' depth once it has parsed.
@@ -109,7 +112,9 @@ class Parser {
   [[nodiscard]] bool finish() const;  // expect_eof
   [[nodiscard]] bool read_type(Type& out) { return parse_type_in(true, nullptr, out); }
 
-  [[nodiscard]] bool parse_outer_attributes(Seq<Attribute>& out);
+  // Outer attributes, each checked: a path, then nothing, `= value` or a
+  // delimited group. Into `out` when it is not null (which needs an arena).
+  [[nodiscard]] bool parse_outer_attributes(Seq<Attribute>* out);
   [[nodiscard]] bool parse_visibility(Visibility& out);
   // The `<...>` list; the where clause is parsed separately.
   [[nodiscard]] bool parse_generics(Generics& out);
@@ -148,12 +153,12 @@ class Parser {
   [[nodiscard]] bool peek_path_sep() const;  // `::`
   [[nodiscard]] bool peek_lifetime() const;  // `'` followed by an identifier
   [[nodiscard]] bool peek_segment() const;   // an identifier or `self`, `Self`, `super`, `crate`
-  // A keyword in every edition; `async`, `await`, `dyn` and `try` are names
-  // wherever a name can stand, and keywords only where the grammar needs them.
-  [[nodiscard]] static bool is_keyword(const Token& t);
   [[nodiscard]] bool parse_lifetime(Ident* out);  // the name after the `'`
   [[nodiscard]] bool parse_lifetime_bounds();
-  [[nodiscard]] bool skip_outer_attributes();
+  // After an element of a list that `close` ends: one `,`, consumed, or
+  // `close` itself, left for the list's end; anything else fails with
+  // "expected `,` or `>`".
+  [[nodiscard]] bool list_separator(char close);
 
   // parse_types.cpp
   [[nodiscard]] bool parse_type_in(bool allow_plus, PathShape* shape, Type& out);
@@ -235,18 +240,49 @@ Optional<Type> first_type_argument(const Type& ty, std::string_view name, std::s
 // gives `&T`; any other type is itself.
 Type peel_type(const Type& ty);
 
-// Remembers what was tried at one token, so that the error writes itself:
-// "expected a", "expected a or b", "expected one of: a, b, c".
+// Remembers what was tried at one token, so that the error writes itself
+// from the peeks, in their order: "expected a", "expected a or b",
+// "expected one of: a, b, c". Each peek consumes nothing.
 class Lookahead {
  public:
   explicit Lookahead(const Parser& p) : p_(&p) {}
-  // True when the next token is the plain identifier `text`; records `display`.
+
+  // The plain identifier `text`, shown as `display` (static storage).
   bool peek_ident(std::string_view text, std::string_view display);
+  // The keyword `word`, a plain identifier (static storage): "`word`".
+  bool peek_keyword(std::string_view word);
+  // The punctuation `c`: "`c`".
+  bool peek_punct(char c);
+  // `::`.
+  bool peek_path_sep();
+  // A group with the delimiter `d` (not an invisible one): "`(`".
+  bool peek_open(Delimiter d);
+  // A lifetime: "lifetime".
+  bool peek_lifetime();
+  // An identifier that is no keyword: "identifier".
+  bool peek_identifier();
+  // A string literal: "string literal".
+  bool peek_string_literal();
+
+  // Forgets what was tried, once the parser has moved on.
+  void clear() { count_ = 0; }
+  // The error at the parser's next token, from what was tried there.
   [[nodiscard]] Error error() const;
 
  private:
+  // One thing looked for: its text, shown in backticks when `quoted`.
+  struct Tried {
+    std::string_view text;
+    bool quoted;
+  };
+  static constexpr std::size_t kMaxTried = 8;
+
+  bool record(std::string_view text, bool quoted, bool found);
+
   const Parser* p_;
-  std::vector<std::string_view> tried_;
+  // Left uninitialised: `count_` of them are written.
+  std::array<Tried, kMaxTried> tried_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::size_t count_ = 0;
 };
 
 }  // namespace norvane::syntax

@@ -13,6 +13,7 @@
 
 #include "syntax/deep_stack.hpp"
 #include "syntax/lexicon.hpp"
+#include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
 
 namespace norvane::syntax {
@@ -60,25 +61,6 @@ TokenRange balanced(const Token* b, const Token* e) {
     b = nb;
     e = ne;
   }
-}
-
-Message join_expected(const std::string_view* displays, std::size_t count) {
-  switch (count) {
-    case 0:
-      return message(Diag::UnexpectedToken);
-    case 1:
-      return message(Diag::ExpectedOne, displays[0]);
-    case 2:
-      return message(Diag::ExpectedEither, displays[0], displays[1]);
-    default:
-      break;
-  }
-  std::string list;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i != 0) list += ", ";
-    list += displays[i];
-  }
-  return message(Diag::ExpectedOneOf, list);
 }
 
 }  // namespace
@@ -249,7 +231,9 @@ TokenRange Parser::since(Mark m) {
 }
 
 bool Parser::descend() {
-  if (depth_ >= kShallowNestingDepth && !may_nest_past_shallow_limit(depth_)) {
+  // On a thread that is no deep stack, the shallow limit is the limit; there
+  // the error asks for a deep stack (deep_stack.hpp).
+  if (depth_ >= kShallowNestingDepth && (!on_deep_stack() || depth_ >= kMaxNestingDepth)) {
     return reject(message(Diag::NestingTooDeep));
   }
   ++depth_;
@@ -293,23 +277,80 @@ bool Parser::parse_lifetime_bounds() {
   return true;
 }
 
-bool Parser::skip_outer_attributes() {
-  while (peek_punct('#')) {
-    if (const Token* bang = peek_nth(1); bang != nullptr && bang->is_punct('!')) {
-      return reject(message(Diag::ExpectedOuterAttribute));
-    }
+bool Parser::list_separator(char close) {
+  Lookahead la(*this);
+  if (la.peek_punct(',')) {
     advance();
-    Parser bracket = *this;
-    NVM_TRY(enter(Delimiter::Bracket, bracket));
+    return true;
   }
-  return true;
+  return la.peek_punct(close) || reject(la.error());
+}
+
+bool Lookahead::record(std::string_view text, bool quoted, bool found) {
+  if (count_ < kMaxTried) tried_[count_++] = {text, quoted};
+  return found;
 }
 
 bool Lookahead::peek_ident(std::string_view text, std::string_view display) {
-  tried_.push_back(display);
-  return p_->peek_ident(text);
+  return record(display, false, p_->peek_ident(text));
 }
 
-Error Lookahead::error() const { return p_->error(join_expected(tried_.data(), tried_.size())); }
+bool Lookahead::peek_keyword(std::string_view word) {
+  return record(word, true, p_->peek_ident(word));
+}
+
+bool Lookahead::peek_punct(char c) {
+  // The character's text, from the lexicon's, which outlives every message.
+  return record(kPunctChars.substr(kPunctChars.find(c), 1), true, p_->peek_punct(c));
+}
+
+bool Lookahead::peek_path_sep() { return record("::", true, p_->peek_path_sep()); }
+
+bool Lookahead::peek_open(Delimiter d) {
+  static constexpr std::string_view kOpening = "({[";
+  const std::string_view open = kOpening.substr(static_cast<std::size_t>(d), 1);
+  const Token* t = p_->peek();
+  return record(open, true, t != nullptr && t->is_open(d));
+}
+
+bool Lookahead::peek_lifetime() { return record("lifetime", false, p_->peek_lifetime()); }
+
+bool Lookahead::peek_identifier() {
+  const Token* t = p_->peek();
+  return record("identifier", false,
+                t != nullptr && t->kind == TokenKind::Ident && !Parser::is_keyword(*t));
+}
+
+bool Lookahead::peek_string_literal() {
+  const Token* t = p_->peek();
+  return record("string literal", false, t != nullptr && is_string_literal(*t));
+}
+
+Error Lookahead::error() const {
+  // What was tried, as a message shows it.
+  const auto shown = [this](std::size_t i) {
+    std::string out;
+    if (tried_[i].quoted) out += '`';
+    out += tried_[i].text;
+    if (tried_[i].quoted) out += '`';
+    return out;
+  };
+  switch (count_) {
+    case 0:
+      return p_->error(message(Diag::UnexpectedToken));
+    case 1:
+      return p_->error(message(Diag::ExpectedOne, shown(0)));
+    case 2:
+      return p_->error(message(Diag::ExpectedEither, shown(0), shown(1)));
+    default:
+      break;
+  }
+  std::string list;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (i != 0) list += ", ";
+    list += shown(i);
+  }
+  return p_->error(message(Diag::ExpectedOneOf, list));
+}
 
 }  // namespace norvane::syntax

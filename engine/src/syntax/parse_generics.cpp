@@ -8,11 +8,14 @@ bool Parser::parse_generics(Generics& g) {
   g.lt = peek();
   advance();
   SeqBuilder<GenericParam> params(arena_);
-  while (!peek_punct('>')) {
+  for (;;) {
     const Mark pm = mark();
-    NVM_TRY(skip_outer_attributes());
+    // The list may end where a parameter starts, but not after attributes.
+    const bool attributes = peek_punct('#');
+    NVM_TRY(parse_outer_attributes(nullptr));
     GenericParam param;
-    if (peek_lifetime()) {
+    Lookahead la(*this);
+    if (la.peek_lifetime()) {
       NVM_TRY(parse_lifetime(&param.ident));
       param.kind = GenericParam::Kind::Lifetime;
       if (peek_punct(':')) {
@@ -21,26 +24,7 @@ bool Parser::parse_generics(Generics& g) {
         NVM_TRY(parse_lifetime_bounds());
         param.bounds = since(bm);
       }
-    } else if (peek_ident("const")) {
-      advance();
-      NVM_TRY(read_ident(param.ident));
-      param.kind = GenericParam::Kind::Const;
-      NVM_TRY(read_punct(':'));
-      const Mark tm = mark();
-      Type ty;
-      NVM_TRY(read_type(ty));
-      param.ty = since(tm);
-      if (peek_punct('=')) {
-        advance();
-        const Mark dm = mark();
-        NVM_TRY(parse_const_value());
-        param.default_ = since(dm);
-      }
-    } else {
-      const Token* t = peek();
-      if (t == nullptr || t->kind != TokenKind::Ident || is_keyword(*t)) {
-        return reject(message(Diag::ExpectedGenericParam));
-      }
+    } else if (la.peek_identifier()) {
       NVM_TRY(read_ident(param.ident));
       param.kind = GenericParam::Kind::Type;
       if (peek_punct(':')) {
@@ -56,14 +40,29 @@ bool Parser::parse_generics(Generics& g) {
         NVM_TRY(read_type(ty));
         param.default_ = since(dm);
       }
+    } else if (la.peek_keyword("const")) {
+      advance();
+      NVM_TRY(read_ident(param.ident));
+      param.kind = GenericParam::Kind::Const;
+      NVM_TRY(read_punct(':'));
+      const Mark tm = mark();
+      Type ty;
+      NVM_TRY(read_type(ty));
+      param.ty = since(tm);
+      if (peek_punct('=')) {
+        advance();
+        const Mark dm = mark();
+        NVM_TRY(parse_const_value());
+        param.default_ = since(dm);
+      }
+    } else if (la.peek_punct('>') && !attributes) {
+      break;
+    } else {
+      return reject(la.error());
     }
     param.tokens = since(pm);
     params.push(param);
-    if (peek_punct(',')) {
-      advance();
-      continue;
-    }
-    if (!peek_punct('>')) return reject(message(Diag::ExpectedCommaOrCloseAngle));
+    NVM_TRY(list_separator('>'));
   }
   g.params = params.finish();
   g.gt = peek();
@@ -73,7 +72,7 @@ bool Parser::parse_generics(Generics& g) {
 
 // `where` and its predicates, up to the `{` of a body, a `;` or the end.
 bool Parser::parse_where_clause(WhereClause& w) {
-  if (!peek_ident("where")) return reject(message(Diag::ExpectedWhere));
+  if (Lookahead la(*this); !la.peek_keyword("where")) return reject(la.error());
   w.where_token = peek();
   advance();
   const Mark pm = mark();

@@ -25,7 +25,7 @@ bool is_restriction(const Token* group) {
 
 }  // namespace
 
-bool Parser::parse_outer_attributes(Seq<Attribute>& attrs) {
+bool Parser::parse_outer_attributes(Seq<Attribute>* attrs) {
   SeqBuilder<Attribute> out(arena_);
   while (peek_punct('#')) {
     const Mark am = mark();
@@ -47,9 +47,11 @@ bool Parser::parse_outer_attributes(Seq<Attribute>& attrs) {
     const Mark path = body.mark();
     NVM_TRY(body.parse_path_in(PathStyle::Mod, nullptr, false));
     attr.path = body.since(path);
-    if (const Token* t = body.peek(); t == nullptr) {
+    const Token* t = body.peek();
+    Lookahead la(body);
+    if (t == nullptr) {
       attr.meta = Attribute::Meta::Path;
-    } else if (t->is_punct('=')) {
+    } else if (la.peek_punct('=')) {
       attr.meta = Attribute::Meta::NameValue;
       attr.args = t;
       body.advance();
@@ -57,21 +59,22 @@ bool Parser::parse_outer_attributes(Seq<Attribute>& attrs) {
       while (!body.eof()) body.advance();
       attr.value = body.since(value);
       if (attr.value.empty()) return body.reject(message(Diag::ExpectedExpression));
-    } else if (t->kind == TokenKind::Open) {
+    } else if (la.peek_open(Delimiter::Paren) || la.peek_open(Delimiter::Bracket) ||
+               la.peek_open(Delimiter::Brace)) {
       attr.meta = Attribute::Meta::List;
       attr.args = t;
       attr.value = {t + 1, t + t->link};
       body.advance();
     } else {
-      return body.reject(message(Diag::ExpectedAttributeInput));
+      return body.reject(la.error());
     }
     NVM_TRY(body.finish());
     if (wrapped) NVM_TRY(content.finish());
     attr.tokens = since(am);
     attr.arena = arena_;
-    out.push(attr);
+    if (attrs != nullptr) out.push(attr);
   }
-  attrs = out.finish();
+  if (attrs != nullptr) *attrs = out.finish();
   return true;
 }
 
@@ -110,7 +113,7 @@ bool Parser::parse_fields(Fields::Kind kind, Fields& fields) {
   while (!in.eof()) {
     const Mark fm = in.mark();
     Field field;
-    NVM_TRY(in.parse_outer_attributes(field.attrs));
+    NVM_TRY(in.parse_outer_attributes(&field.attrs));
     NVM_TRY(in.parse_visibility(field.vis));
     if (named) {
       NVM_TRY(in.read_ident(field.ident.emplace()));
@@ -139,7 +142,7 @@ bool Parser::parse_variants(Seq<Variant>& variants) {
   while (!in.eof()) {
     const Mark vm = in.mark();
     Variant variant;
-    NVM_TRY(in.parse_outer_attributes(variant.attrs));
+    NVM_TRY(in.parse_outer_attributes(&variant.attrs));
     // The compiler refuses a visibility here only after expansion.
     Visibility vis;
     NVM_TRY(in.parse_visibility(vis));
@@ -167,18 +170,19 @@ bool Parser::parse_variants(Seq<Variant>& variants) {
 // input; any other item (unless only a struct will do) is kept as written.
 bool Parser::parse_item_body(bool struct_only, Item& item) {
   const Mark m = mark();
-  NVM_TRY(parse_outer_attributes(item.attrs));
+  NVM_TRY(parse_outer_attributes(&item.attrs));
   NVM_TRY(parse_visibility(item.vis));
   item.keyword = peek();
 
-  const bool is_struct = peek_ident("struct");
+  Lookahead keyword(*this);
+  const bool is_struct = keyword.peek_keyword("struct");
   const bool is_enum = !struct_only && peek_ident("enum");
   // `union` is a keyword only in front of the union's name.
   const Token* after = peek_nth(1);
   const bool is_union = !struct_only && peek_ident("union") && after != nullptr &&
                         after->kind == TokenKind::Ident && !is_keyword(*after);
   if (!is_struct && !is_enum && !is_union) {
-    if (struct_only) return reject(message(Diag::ExpectedStruct));
+    if (struct_only) return reject(keyword.error());
     item.kind = Item::Kind::Other;
     while (!eof()) advance();
     item.tokens = since(m);
@@ -189,39 +193,36 @@ bool Parser::parse_item_body(bool struct_only, Item& item) {
   NVM_TRY(read_ident(item.ident));
   NVM_TRY(parse_generics(item.generics));
 
+  // What may follow the generics: a `where` clause, after which the
+  // lookahead starts anew, at the token after it.
+  Lookahead next(*this);
   const auto where = [&] {
-    return !peek_ident("where") || parse_where_clause(item.generics.where_clause.emplace());
+    if (!next.peek_keyword("where")) return true;
+    const bool parsed = parse_where_clause(item.generics.where_clause.emplace());
+    next.clear();
+    return parsed;
   };
 
   if (is_struct) {
     // struct S<T> where T: X { .. }   struct S<T>(T) where T: X;   struct S<T> where T: X;
     const bool had_where = peek_ident("where");
     NVM_TRY(where());
-    const Token* t = peek();
-    if (is_open(t, Delimiter::Brace)) {
+    if (next.peek_open(Delimiter::Brace)) {
       NVM_TRY(parse_fields(Fields::Kind::Named, item.fields));
-    } else if (!had_where && is_open(t, Delimiter::Paren)) {
+    } else if (!had_where && next.peek_open(Delimiter::Paren)) {
       NVM_TRY(parse_fields(Fields::Kind::Unnamed, item.fields));
-      const bool where_after = peek_ident("where");
+      next.clear();
       NVM_TRY(where());
-      if (!peek_punct(';')) {
-        return reject(where_after ? message(Diag::ExpectedSemicolon)
-                                  : message(Diag::ExpectedWhereOrSemicolon));
-      }
+      if (!next.peek_punct(';')) return reject(next.error());
       advance();
-    } else if (t != nullptr && t->is_punct(';')) {
+    } else if (next.peek_punct(';')) {
       advance();
-    } else if (had_where) {
-      return reject(message(Diag::ExpectedBraceOrSemicolon));
     } else {
-      return reject(message(Diag::ExpectedStructBody));
+      return reject(next.error());
     }
   } else {
-    const bool had_where = peek_ident("where");
     NVM_TRY(where());
-    if (!is_open(peek(), Delimiter::Brace)) {
-      return reject(had_where ? message(Diag::ExpectedBrace) : message(Diag::ExpectedWhereOrBrace));
-    }
+    if (!next.peek_open(Delimiter::Brace)) return reject(next.error());
     if (is_enum) {
       NVM_TRY(parse_variants(item.variants));
     } else {

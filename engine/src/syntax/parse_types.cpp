@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "syntax/deep_stack.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/parse.hpp"
 
@@ -102,8 +103,8 @@ bool Parser::parse_type_body(bool allow_plus, PathShape* shape, Type& out) {
       }
       if (t->is_punct('*')) {
         advance();
-        if (!peek_ident("const") && !peek_ident("mut")) {
-          return reject(message(Diag::ExpectedConstOrMut));
+        if (Lookahead la(*this); !la.peek_keyword("const") && !la.peek_keyword("mut")) {
+          return reject(la.error());
         }
         advance();
         NVM_TRY(parse_type_in(false, nullptr, inner));
@@ -153,9 +154,9 @@ bool Parser::parse_type_body(bool allow_plus, PathShape* shape, Type& out) {
   NVM_TRY(parse_path_in(PathStyle::Type, nullptr, false, &path));
   if (!path.args && peek_punct('!')) {
     advance();
-    const Token* g = peek();
-    if (g == nullptr || g->kind != TokenKind::Open) {
-      return reject(message(Diag::ExpectedMacroDelimiter));
+    if (Lookahead la(*this); !la.peek_open(Delimiter::Paren) && !la.peek_open(Delimiter::Bracket) &&
+                             !la.peek_open(Delimiter::Brace)) {
+      return reject(la.error());
     }
     advance();
     out = Type{TypeKind::Macro, since(m)};
@@ -227,12 +228,12 @@ bool Parser::parse_bare_fn(Mark m, Type& out) {
     advance();
     if (is_literal(peek())) advance();
   }
-  if (!peek_ident("fn")) return reject(message(Diag::ExpectedFn));
+  if (Lookahead la(*this); !la.peek_keyword("fn")) return reject(la.error());
   advance();
   Parser in = *this;
   NVM_TRY(enter(Delimiter::Paren, in));
   while (!in.eof()) {
-    NVM_TRY(in.skip_outer_attributes());
+    NVM_TRY(in.parse_outer_attributes(nullptr));
     const Token* name = in.peek();
     if (name != nullptr && name->kind == TokenKind::Ident &&
         (!is_keyword(*name) || name->is_ident("_")) && is_single_colon_at(in, 1)) {
@@ -260,14 +261,13 @@ bool Parser::parse_qself() {
   advance();  // `<`
   Type self;
   NVM_TRY(parse_type_in(true, nullptr, self));
-  const bool as = peek_ident("as");
-  if (as) {
+  Lookahead la(*this);
+  if (la.peek_keyword("as")) {
     advance();
     NVM_TRY(parse_path_in(PathStyle::Type, nullptr, false));
+    la.clear();
   }
-  if (!peek_punct('>')) {
-    return reject(as ? message(Diag::ExpectedCloseAngle) : message(Diag::ExpectedAsOrCloseAngle));
-  }
+  if (!la.peek_punct('>')) return reject(la.error());
   advance();
   return true;
 }
@@ -293,7 +293,7 @@ bool Parser::parse_path_in(PathStyle style, Path* out, bool after_qself, PathSha
   const Mark m = mark();
   PathShape shape;
   if (after_qself) {
-    if (!peek_path_sep()) return reject(message(Diag::ExpectedPathSeparator));
+    if (Lookahead la(*this); !la.peek_path_sep()) return reject(la.error());
     advance();
     advance();
   } else if (peek_path_sep()) {
@@ -373,7 +373,9 @@ bool Parser::parse_angle_args_body(Seq<GenericArg>* out) {
       PathShape shape;
       Type ty;
       const bool is_type = parse_type_in(true, &shape, ty);
-      if (!is_type && !invisible) return false;
+      // A type nested past this thread's stack stays a failure: on a deep
+      // stack it may well be a type.
+      if (!is_type && (!invisible || asks_for_deep_stack(*error_))) return false;
       if (!is_type) {
         *this = before;
         cur_ = skip_tree(cur_);
@@ -401,11 +403,7 @@ bool Parser::parse_angle_args_body(Seq<GenericArg>* out) {
     }
     arg.tokens = since(am);
     if (out != nullptr) args.push(arg);
-    if (peek_punct(',')) {
-      advance();
-      continue;
-    }
-    if (!peek_punct('>')) return reject(message(Diag::ExpectedCommaOrCloseAngle));
+    NVM_TRY(list_separator('>'));
   }
   advance();  // `>`
   if (out != nullptr) *out = args.finish();
@@ -442,7 +440,7 @@ bool Parser::parse_binder() {
   advance();  // `for`
   NVM_TRY(read_punct('<'));
   while (!peek_punct('>')) {
-    NVM_TRY(skip_outer_attributes());
+    NVM_TRY(parse_outer_attributes(nullptr));
     if (peek_lifetime()) {
       NVM_TRY(parse_lifetime(nullptr));
       if (peek_punct(':')) {
@@ -456,11 +454,7 @@ bool Parser::parse_binder() {
         if (can_begin_bound()) NVM_TRY(parse_bounds(true));
       }
     }
-    if (peek_punct(',')) {
-      advance();
-      continue;
-    }
-    if (!peek_punct('>')) return reject(message(Diag::ExpectedCommaOrCloseAngle));
+    NVM_TRY(list_separator('>'));
   }
   advance();  // `>`
   ascend();

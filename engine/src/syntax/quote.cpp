@@ -11,8 +11,6 @@ namespace norvane::syntax {
 
 namespace {
 
-thread_local TemplateFault t_fault = TemplateFault::None;
-
 // Groups a template may nest, and bindings it may take: far more than any
 // template of the engine uses. A binding past the last is never found, so
 // it is reported unused.
@@ -190,7 +188,7 @@ void quote_bound(TokenStream& out, Site site, Template text, const Bound* args, 
   Lexed lexed;
   const TemplateFault fault = lex(text.text(), args, n, lexed);
   if (fault != TemplateFault::None) {
-    if (t_fault == TemplateFault::None) t_fault = fault;
+    out.fail(fault);
     return;
   }
   // The second pass writes. Room for the whole template at once (the stream
@@ -235,12 +233,6 @@ TokenStream quoted(Site site, Template text, std::initializer_list<Bound> args) 
   TokenStream out;
   quote_bound(out, site, text, args.begin(), args.size());
   return out;
-}
-
-TemplateFault take_template_fault() {
-  const TemplateFault fault = t_fault;
-  t_fault = TemplateFault::None;
-  return fault;
 }
 
 std::string_view describe(TemplateFault fault) {

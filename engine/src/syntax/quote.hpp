@@ -15,8 +15,9 @@
 // tokens, the second writes them. A template that does not lex, a
 // placeholder without a binding, and a binding that fills no placeholder or
 // a name bound twice are faults of the engine, not of the input: `quote` then
-// writes nothing and the thread remembers the fault, which the driver turns
-// into an internal error of the whole derive (`take_template_fault`).
+// writes nothing and records the fault in the stream (`TokenStream::fault`),
+// which passes it on to every stream it is appended to or bound into; the
+// driver turns a derive's output with a fault into an internal error.
 // tests/quote_test.cpp runs every template of the engine's sources through
 // the same checks.
 #pragma once
@@ -90,19 +91,6 @@ inline void quote(TokenStream& out, Site site, Template text,
 
 // The template as a stream of its own.
 TokenStream quoted(Site site, Template text, std::initializer_list<Bound> args = {});
-
-// What was wrong with a template and its bindings.
-enum class TemplateFault : std::uint8_t {
-  None,
-  Lexing,      // a character no template uses, an unclosed string or group
-  Unbound,     // a placeholder that no binding fills
-  Unused,      // a binding that fills no placeholder
-  BoundTwice,  // two bindings of one name
-};
-
-// Forgets, and returns, the first fault of a template written on this thread
-// since the last call.
-TemplateFault take_template_fault();
 
 // The fault in words, for the internal error: "a placeholder has no binding".
 std::string_view describe(TemplateFault fault);

@@ -36,7 +36,7 @@ TokenStream::TokenStream(std::initializer_list<Token> tokens) {
   append(tokens.begin(), tokens.end());
 }
 
-TokenStream::TokenStream(const TokenStream& other) {
+TokenStream::TokenStream(const TokenStream& other) : fault_(other.fault_) {
   append(other.begin(), other.end());
   hold(other.texts_, other.text_count_);
 }
@@ -63,6 +63,7 @@ void TokenStream::take(TokenStream& other) noexcept {
   texts_ = std::exchange(other.texts_, nullptr);
   text_count_ = std::exchange(other.text_count_, 0);
   text_capacity_ = std::exchange(other.text_capacity_, 0);
+  fault_ = std::exchange(other.fault_, TemplateFault::None);
 }
 
 TokenStream::~TokenStream() { release(); }
@@ -76,6 +77,7 @@ void TokenStream::release() {
   texts_ = nullptr;
   tokens_ = nullptr;
   size_ = capacity_ = text_count_ = text_capacity_ = 0;
+  fault_ = TemplateFault::None;
 }
 
 void TokenStream::grow_to(std::size_t n) {
@@ -128,6 +130,24 @@ void TokenStream::append(const TokenStream& other) {
   if (&other == this) return append(TokenStream(other));
   append(other.begin(), other.end());
   hold(other.texts_, other.text_count_);
+  fail(other.fault_);
+}
+
+bool written_alike(TokenRange a, TokenRange b) {
+  auto skip = [](const Token* t, const Token* end) {
+    while (t != end && is_invisible(t)) ++t;
+    return t;
+  };
+  const Token* x = skip(a.begin, a.end);
+  const Token* y = skip(b.begin, b.end);
+  while (x != a.end && y != b.end) {
+    if (x->kind != y->kind || x->delim != y->delim || x->raw != y->raw || x->str() != y->str()) {
+      return false;
+    }
+    x = skip(x + 1, a.end);
+    y = skip(y + 1, b.end);
+  }
+  return x == a.end && y == b.end;
 }
 
 }  // namespace norvane::syntax

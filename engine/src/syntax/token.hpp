@@ -107,10 +107,21 @@ inline bool is_close_none(const Token* p) {
 // A delimiter of an invisible group.
 inline bool is_invisible(const Token* p) { return is_open_none(p) || is_close_none(p); }
 
+// What was wrong with a code template (quote.hpp) that wrote into a stream.
+enum class TemplateFault : std::uint8_t {
+  None,
+  Lexing,      // a character no template uses, an unclosed string or group
+  Unbound,     // a placeholder that no binding fills
+  Unused,      // a binding that fills no placeholder
+  BoundTwice,  // two bindings of one name
+};
+
 // An owned, flat token stream: the output of the builders and the decoded
 // input. It looks like a vector of tokens; besides the tokens it owns the text
 // that generated tokens were given (numbers, built strings), which travels
-// with the tokens when one stream is appended to another.
+// with the tokens when one stream is appended to another. So does the first
+// fault of a template that wrote into it: a stream with a fault holds code
+// the engine could not write, whatever it holds besides.
 //
 // Its storage is its own rather than a standard container: tokens are
 // trivially copyable records, so one growth routine, out of line, serves
@@ -160,8 +171,17 @@ class TokenStream {
   // returns a view of it for a token.
   std::string_view own(std::string text);
 
-  // Appends another stream's tokens and shares ownership of its text.
+  // Appends another stream's tokens and shares ownership of its text; takes
+  // its fault when this stream has none.
   void append(const TokenStream& other);
+
+  // The first fault of a template that wrote into this stream, or into one
+  // appended to it; None when there is none.
+  [[nodiscard]] TemplateFault fault() const { return fault_; }
+  // Records `fault` unless the stream has one already.
+  void fail(TemplateFault fault) {
+    if (fault_ == TemplateFault::None) fault_ = fault;
+  }
 
  private:
   // One owned text, shared by every stream that holds it, so that appending
@@ -186,6 +206,7 @@ class TokenStream {
   Text** texts_ = nullptr;  // each held once by this stream
   std::size_t text_count_ = 0;
   std::size_t text_capacity_ = 0;
+  TemplateFault fault_ = TemplateFault::None;
 };
 
 // A balanced run of tokens inside some stream; `end` is one past the last.
@@ -217,5 +238,10 @@ inline TokenRange inside_invisible(TokenRange r) {
 inline void append(TokenStream& out, TokenRange r) { out.append(r.begin, r.end); }
 
 inline TokenRange range_of(const TokenStream& s) { return {s.data(), s.data() + s.size()}; }
+
+// Whether two ranges are written alike: the same tokens, whatever their
+// spans, spacing and invisible groups. Types compare this way wherever a
+// state type is inferred, so `AppState` and `self::AppState` differ.
+bool written_alike(TokenRange a, TokenRange b);
 
 }  // namespace norvane::syntax

@@ -398,15 +398,15 @@ fn elided_to(ty: &[TokenTree], inputs: &Lifetimes, receiver: Option<&str>) -> Re
     })
 }
 
+/// What `walk_lifetimes` asks about each lifetime.
+type VisitLifetime<'a> = dyn FnMut(Option<&str>) -> Result<Option<String>, Error> + 'a;
+
 /// Copies `tokens`, calling `visit` with every lifetime written in them
 /// (`Some(name)`) and every elided one (`None`: a `&` without lifetime, or
 /// `'_`); where `visit` answers a name, that lifetime is written instead.
 /// `Fn(&T) -> &U` sugar and `fn` pointer types are copied as they are: their
 /// elided lifetimes belong to them.
-fn walk_lifetimes(
-    tokens: &[TokenTree],
-    visit: &mut dyn FnMut(Option<&str>) -> Result<Option<String>, Error>,
-) -> Result<TokenStream, Error> {
+fn walk_lifetimes(tokens: &[TokenTree], visit: &mut VisitLifetime<'_>) -> Result<TokenStream, Error> {
     let mut out = Tokens::new();
     let mut i = 0;
     while i < tokens.len() {
@@ -512,7 +512,7 @@ fn receiver(param: &[TokenTree], lifetimes: &mut Lifetimes) -> Result<Option<Rec
         }
         None => {
             let filled = lifetimes.fill(pattern)?;
-            (quote("#0,", &[filled.clone()]), filled)
+            (quote("#0,", std::slice::from_ref(&filled)), filled)
         }
     };
     let borrow: Tokens = borrow.into_iter().collect();

@@ -112,6 +112,7 @@ where
 struct Adder;
 
 #[rustfmt::skip]
+#[allow(clippy::multiple_bound_locations)] // the case: bounds in both places
 #[async_trait]
 impl Adder {
     async fn add<N: Copy>((a, b): (N, N), times: usize) -> Vec<N>

@@ -19,6 +19,8 @@
 //! - [`response`]: `Response` and `IntoResponse`
 //! - [`routing`]: `Router`, handlers, and the captures a route template leaves
 //!   for `Path`
+//! - [`middleware`]: `Next` and `from_fn`, for functions that run in front of
+//!   a route's handler
 //! - [`serve`]: `Server`, which answers HTTP/1.1 requests with a router
 //! - [`rt`]: `block_on`, a single-future executor built on std only
 //! - [`async_trait`]: the attribute that lets traits and impls have `async fn`
@@ -32,6 +34,7 @@
 pub mod body;
 pub mod extract;
 pub mod http;
+pub mod middleware;
 pub mod response;
 pub mod routing;
 pub mod rt;

@@ -51,6 +51,10 @@ impl<B> Response<B> {
 }
 
 /// Turns a value into a [`Response`]. Handlers return it; extractors reject with it.
+#[diagnostic::on_unimplemented(
+    label = "`{Self}` is no response",
+    note = "a handler returns a type that implements `IntoResponse`, such as `String`, `StatusCode`, `(StatusCode, String)`, `Response` or a `Result` of two of them"
+)]
 pub trait IntoResponse {
     /// Does the conversion.
     fn into_response(self) -> Response;

@@ -7,11 +7,13 @@
 //! text as it stood in the path, still percent-encoded;
 //! [`Path`](crate::extract::Path) decodes them.
 //!
-//! A handler is an `async fn` whose arguments are extractors: every one but
-//! the last a [`FromRequestParts`] extractor, the last any [`FromRequest`]
-//! extractor (it may read the body); it returns anything that is
-//! [`IntoResponse`]. An extractor that refuses answers with its rejection,
-//! and the handler does not run.
+//! A handler is an `async fn` of at most 16 arguments that are extractors:
+//! every one but the last a [`FromRequestParts`] extractor, the last any
+//! [`FromRequest`] extractor (it may read the body); it returns anything that
+//! is [`IntoResponse`], and its future is `Send`, as a runtime that moves
+//! tasks between threads needs. An extractor that refuses answers with its
+//! rejection, and the handler does not run. [`Router::route_layer`] puts
+//! [middleware](crate::middleware) in front of the routes.
 //!
 //! ```text
 //! async fn show(path: OrderPath, State(db): State<DbPool>) -> String { ... }
@@ -28,6 +30,7 @@ use std::sync::Arc;
 use crate::body::Body;
 use crate::extract::{FromRequest, FromRequestParts, RouteCaptures};
 use crate::http::{Method, Request, StatusCode};
+use crate::middleware::{FromFn, Layered, Middleware};
 use crate::response::{IntoResponse, Response};
 use crate::rt::block_on;
 
@@ -52,11 +55,14 @@ pub fn captures(template: &str, path: &str) -> Option<RouteCaptures> {
 }
 
 /// The future a handler returns once its arguments are bound.
-pub type HandlerFuture<'a> = Pin<Box<dyn Future<Output = Response> + 'a>>;
+pub type HandlerFuture<'a> = Pin<Box<dyn Future<Output = Response> + Send + 'a>>;
 
 /// A function that answers requests with application state `S`: an `async
 /// fn` of extractors (see the module's page). `T` tells the implementations
 /// apart by the arguments' types; callers leave it to inference.
+#[diagnostic::on_unimplemented(
+    note = "a handler is an `async fn` of at most 16 extractors that returns a type that is `IntoResponse`, and whose future is `Send`: `#[debug_handler]` on it, with the feature `debug-checks` of norvane, says which of these fails, and where"
+)]
 pub trait Handler<T, S>: Clone + Send + Sync + 'static {
     /// Extracts the arguments from `request` and `state`, then runs the
     /// function; a refusing extractor's rejection is the answer.
@@ -72,11 +78,12 @@ macro_rules! extract_or_answer {
         }
     };
 }
+pub(crate) use extract_or_answer;
 
 impl<F, Fut, R, S> Handler<(), S> for F
 where
     F: Fn() -> Fut + Clone + Send + Sync + 'static,
-    Fut: Future<Output = R>,
+    Fut: Future<Output = R> + Send,
     R: IntoResponse,
 {
     fn call<'a>(&'a self, _request: Request<Body>, _state: &'a S) -> HandlerFuture<'a> {
@@ -84,19 +91,20 @@ where
     }
 }
 
-/// The implementations for handlers of one to six arguments: `$head` are
-/// the head extractors, `$last` the last argument.
+/// The implementations for handlers of one to sixteen arguments: `$head`
+/// are the head extractors, `$last` the last argument. The extracted values
+/// wait in the future for the ones after them, so they are `Send`.
 macro_rules! handlers {
     ($(($($head:ident)*) $last:ident;)*) => {$(
         #[allow(non_snake_case)]
         impl<F, Fut, R, S, M, $($head,)* $last> Handler<(M, $($head,)* $last,), S> for F
         where
             F: Fn($($head,)* $last) -> Fut + Clone + Send + Sync + 'static,
-            Fut: Future<Output = R>,
+            Fut: Future<Output = R> + Send,
             R: IntoResponse,
             S: Send + Sync,
-            $($head: FromRequestParts<S>,)*
-            $last: FromRequest<S, M>,
+            $($head: FromRequestParts<S> + Send,)*
+            $last: FromRequest<S, M> + Send,
         {
             fn call<'a>(&'a self, request: Request<Body>, state: &'a S) -> HandlerFuture<'a> {
                 Box::pin(async move {
@@ -111,18 +119,37 @@ macro_rules! handlers {
     )*};
 }
 
-handlers! {
-    () T1;
-    (T1) T2;
-    (T1 T2) T3;
-    (T1 T2 T3) T4;
-    (T1 T2 T3 T4) T5;
-    (T1 T2 T3 T4 T5) T6;
+/// Calls `$m!` with the argument lists of one to sixteen extractors, as
+/// `(head types) last type;` each.
+macro_rules! for_each_arity {
+    ($m:ident) => {
+        $m! {
+            () T1;
+            (T1) T2;
+            (T1 T2) T3;
+            (T1 T2 T3) T4;
+            (T1 T2 T3 T4) T5;
+            (T1 T2 T3 T4 T5) T6;
+            (T1 T2 T3 T4 T5 T6) T7;
+            (T1 T2 T3 T4 T5 T6 T7) T8;
+            (T1 T2 T3 T4 T5 T6 T7 T8) T9;
+            (T1 T2 T3 T4 T5 T6 T7 T8 T9) T10;
+            (T1 T2 T3 T4 T5 T6 T7 T8 T9 T10) T11;
+            (T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11) T12;
+            (T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12) T13;
+            (T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13) T14;
+            (T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14) T15;
+            (T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12 T13 T14 T15) T16;
+        }
+    };
 }
+pub(crate) use for_each_arity;
+
+for_each_arity!(handlers);
 
 /// A handler with its argument types forgotten, so that one route can hold
 /// handlers of different arguments.
-trait ErasedHandler<S>: Send + Sync {
+pub(crate) trait ErasedHandler<S>: Send + Sync {
     fn call<'a>(&'a self, request: Request<Body>, state: &'a S) -> HandlerFuture<'a>;
 }
 
@@ -134,7 +161,7 @@ impl<H: Handler<T, S>, T, S> ErasedHandler<S> for Erased<H, T> {
     }
 }
 
-type BoxedHandler<S> = Arc<dyn ErasedHandler<S>>;
+pub(crate) type BoxedHandler<S> = Arc<dyn ErasedHandler<S>>;
 
 fn boxed<H: Handler<T, S>, T: 'static, S: 'static>(handler: H) -> BoxedHandler<S> {
     Arc::new(Erased(handler, PhantomData))
@@ -284,12 +311,31 @@ impl<S: 'static> Router<S> {
     }
 }
 
+impl<S: Clone + Send + Sync + 'static> Router<S> {
+    /// Puts the middleware `layer` in front of every handler of the routes
+    /// added so far: it runs when one of them is chosen, and its [`Next`]
+    /// runs the handler (or the middleware put in front of it before). The
+    /// router's own 404 and 405 answers do not pass through it.
+    ///
+    /// [`Next`]: crate::middleware::Next
+    pub fn route_layer<F: Middleware<T, S>, T: 'static>(mut self, layer: FromFn<F, T>) -> Router<S> {
+        let layer = layer.into_erased();
+        for (_, methods) in &mut self.routes {
+            for (_, handler) in &mut methods.handlers {
+                *handler = Arc::new(Layered::new(layer.clone(), handler.clone()));
+            }
+        }
+        self
+    }
+}
+
 #[cfg(test)]
 mod tests {
     use super::*;
     use crate::extract::{Path, State};
 
     #[test]
+    #[allow(clippy::type_complexity)] // a table of cases
     fn templates_match_segment_by_segment() {
         let cases: [(&str, &str, Option<&[(&str, &str)]>); 7] = [
             ("/users/:id", "/users/7", Some(&[("id", "7")])),

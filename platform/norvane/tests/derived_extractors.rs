@@ -11,6 +11,10 @@
 //! each impl stands where the derive would put it, right after its type.
 
 #![deny(warnings)]
+// The derives write these so, the same for every field and extractor, and
+// clippy passes over what a macro writes; written out by hand, it would word
+// them otherwise.
+#![allow(clippy::map_identity, clippy::init_numbered_fields)]
 
 mod app {
     use std::convert::Infallible;

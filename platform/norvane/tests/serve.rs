@@ -1,5 +1,5 @@
 //! The server over real TCP on the loopback interface: handlers answer
-//! through extractors, and requests that break the limits or the grammar get
+//! through extractors and middleware, and requests that break the limits or the grammar get
 //! their 4xx answer while the server goes on serving. Every read has a
 //! timeout, so that a server that never answers fails the test instead of
 //! hanging it.
@@ -9,7 +9,9 @@ use std::net::{Shutdown, SocketAddr, TcpStream};
 use std::time::Duration;
 
 use norvane::extract::{Path, State};
-use norvane::http::StatusCode;
+use norvane::http::{HeaderMap, Request, StatusCode};
+use norvane::middleware::{from_fn, Next};
+use norvane::response::{IntoResponse, Response};
 use norvane::routing::{get, Router};
 use norvane::serve::{Limits, Running, Server, DEFAULT_ADDR};
 
@@ -19,6 +21,15 @@ async fn echo(Path(word): Path<String>, State(greeting): State<&'static str>) ->
 
 async fn store(Path(word): Path<String>, body: String) -> (StatusCode, String) {
     (StatusCode::CREATED, format!("{word}={body}"))
+}
+
+/// Lets a request through to the route when its `x-key` is the greeting.
+async fn require_key(State(key): State<&'static str>, headers: HeaderMap, request: Request, next: Next) -> Response {
+    if headers.get("x-key") != Some(key) {
+        return (StatusCode::UNAUTHORIZED, "no key").into_response();
+    }
+    let response = next.run(request).await;
+    (response.status(), format!("{} (with key)", String::from_utf8_lossy(response.body().as_bytes()))).into_response()
 }
 
 async fn panics() -> String {
@@ -42,6 +53,8 @@ const LIMITS: Limits = Limits {
 
 fn start(limits: Limits) -> Running {
     let router = Router::new()
+        .route("/guarded/:word", get(echo))
+        .route_layer(from_fn(require_key))
         .route("/echo/:word", get(echo).post(store))
         .route("/panic", get(panics))
         .route("/split", get(splits_headers));
@@ -83,8 +96,15 @@ fn requests_are_answered_or_refused_and_the_server_goes_on() {
     let long_target = format!("GET /echo/{} HTTP/1.1\r\nHost: x\r\n\r\n", "a".repeat(60));
     let big_header = format!("GET /echo/a HTTP/1.1\r\nHost: x\r\nx-big: {}\r\n\r\n", "b".repeat(250));
     let many_headers = format!("GET /echo/a HTTP/1.1\r\nHost: x\r\n{}\r\n", "x-n: 1\r\n".repeat(8));
-    let cases: [(&str, &[u8], u16, Option<&str>); 27] = [
+    let cases: [(&str, &[u8], u16, Option<&str>); 29] = [
         ("plain GET", b"GET /echo/hi HTTP/1.1\r\nHost: x\r\n\r\n", 200, Some("hello hi")),
+        (
+            "middleware lets through",
+            b"GET /guarded/hi HTTP/1.1\r\nHost: x\r\nx-key: hello\r\n\r\n",
+            200,
+            Some("hello hi (with key)"),
+        ),
+        ("middleware answers itself", b"GET /guarded/hi HTTP/1.1\r\nHost: x\r\n\r\n", 401, Some("no key")),
         ("bare LF line ends", b"GET /echo/hi HTTP/1.1\nHost: x\n\n", 200, Some("hello hi")),
         ("HTTP/1.0 without host", b"GET /echo/%C3%A9 HTTP/1.0\r\n\r\n", 200, Some("hello \u{e9}")),
         ("HEAD has no body", b"HEAD /echo/hi HTTP/1.1\r\nHost: x\r\n\r\n", 200, Some("")),

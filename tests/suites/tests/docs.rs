@@ -3,12 +3,17 @@
 //!
 //! - a block marked `<!-- expansion -->` holds the code that the Rust block
 //!   before it expands to: that example is compiled with
-//!   `NORVANE_MACROS_DEBUG` set, and the echoed code must be the page's,
-//!   token for token (the layout is the page's own);
+//!   `NORVANE_MACROS_DEBUG` set, and the echoed code must be the page's
+//!   once white space is taken out of both (the layout is the page's own:
+//!   the two texts differ only where tokens may stand apart or together);
 //! - a `compile_fail` block that shows `// error: MESSAGE` lines must fail
 //!   with exactly those errors, not for some other reason;
 //! - every page, and the README, is one of this package's doctest pages
 //!   (`tests/suites/lib.rs`): the macro crate does not run their examples.
+//!
+//! A block marked `<!-- expansion with debug-checks -->`, and a
+//! `compile_fail` block marked `<!-- debug-checks -->`, are compiled against
+//! the crates built with the feature `debug-checks`.
 
 mod support;
 
@@ -17,6 +22,12 @@ use std::fs;
 use support::markdown;
 
 const MARKER: &str = "<!-- expansion -->";
+const MARKER_WITH_CHECKS: &str = "<!-- expansion with debug-checks -->";
+const WITH_CHECKS: &str = "<!-- debug-checks -->";
+
+fn is_expansion(block: &markdown::Block) -> bool {
+    block.before == MARKER || block.before == MARKER_WITH_CHECKS
+}
 
 /// The text without any white space, which is how two layouts of the same
 /// tokens compare.
@@ -44,13 +55,15 @@ fn the_pages_show_what_the_derives_write() {
     let mut checked = 0;
     let mut failures = Vec::new();
     for (name, blocks) in pages() {
-        for (i, shown) in blocks.iter().enumerate().filter(|(_, b)| b.before == MARKER) {
+        for (i, shown) in blocks.iter().enumerate().filter(|(_, b)| is_expansion(b)) {
             let place = format!("{name}.md:{}", shown.line);
-            let Some(input) = blocks[..i].iter().rev().find(|b| b.is_rust() && b.before != MARKER) else {
+            let Some(input) = blocks[..i].iter().rev().find(|b| b.is_rust() && !is_expansion(b)) else {
                 failures.push(format!("{place}: no example above the expansion"));
                 continue;
             };
-            let output = support::compile_source(&format!("docs/{name}-{}", shown.line), &input.source(), true);
+            let built = if shown.before == MARKER { support::built() } else { support::built_with_checks() };
+            let output =
+                support::compile_source_with(built, &format!("docs/{name}-{}", shown.line), &input.source(), true);
             let echo = String::from_utf8_lossy(&output.stderr);
             checked += 1;
             if !output.status.success() {
@@ -75,7 +88,9 @@ fn refused_examples_fail_with_the_errors_they_show() {
             if shown.is_empty() {
                 continue;
             }
-            let output = support::compile_source(&format!("docs/{name}-{}", block.line), &block.source(), false);
+            let built = if block.before == WITH_CHECKS { support::built_with_checks() } else { support::built() };
+            let output =
+                support::compile_source_with(built, &format!("docs/{name}-{}", block.line), &block.source(), false);
             let mut reported: Vec<String> = String::from_utf8_lossy(&output.stderr)
                 .lines()
                 .filter_map(support::parse_diagnostic)

@@ -9,7 +9,8 @@
 //! - every message heading (`### MESSAGE`), as rustdoc renders it (the text
 //!   a reader sees and copies), is a message of the table, and is followed by
 //!   an input that makes the derives report exactly that text, byte for byte,
-//!   so an entry cannot go stale.
+//!   so an entry cannot go stale. The inputs of a section whose heading names
+//!   the feature `debug-checks` are compiled against the crates built with it.
 
 mod support;
 
@@ -157,23 +158,34 @@ fn every_row_of_the_table_is_used_by_the_engine() {
 }
 
 /// A message heading of the catalogue (`### MESSAGE`): the text a reader
-/// sees, as rustdoc renders it, and the first Rust block under it.
+/// sees, as rustdoc renders it, the first Rust block under it, and whether
+/// its section (`## ...`) names `debug-checks`.
 struct Entry {
     rendered: String,
     block: Option<markdown::Block>,
+    with_checks: bool,
 }
 
 fn entries(catalogue: &str) -> Vec<Entry> {
     let blocks = markdown::blocks(catalogue);
-    let headings: Vec<&str> = catalogue.lines().filter_map(|line| line.strip_prefix("### ")).collect();
+    let mut headings = Vec::new();
+    let mut with_checks = false;
+    for line in catalogue.lines() {
+        if let Some(section) = line.strip_prefix("## ") {
+            with_checks = section.contains("`debug-checks`");
+        }
+        if let Some(heading) = line.strip_prefix("### ") {
+            headings.push((heading, with_checks));
+        }
+    }
     let rendered = rendered_headings();
     assert_eq!(rendered.len(), headings.len(), "rustdoc renders {rendered:?} for the headings {headings:?}");
     headings
         .into_iter()
         .zip(rendered)
-        .map(|(heading, rendered)| {
+        .map(|((heading, with_checks), rendered)| {
             let block = blocks.iter().find(|b| b.heading.as_deref() == Some(heading) && b.is_rust()).cloned();
-            Entry { rendered, block }
+            Entry { rendered, block, with_checks }
         })
         .collect()
 }
@@ -225,39 +237,45 @@ fn rendered_headings() -> Vec<String> {
 fn every_entry_of_the_catalogue_is_a_message_its_input_reports() {
     let catalogue = catalogue();
     let rows = table();
-    let dir = support::scratch_dir("error_catalogue");
-    let mut lib = String::new();
-    let mut cases = Vec::new();
     let mut failures = Vec::new();
-    for (n, Entry { rendered: heading, block }) in entries(&catalogue).into_iter().enumerate() {
-        if !rows.iter().any(|row| matches(&row.pattern, &heading, true)) {
-            failures.push(format!("`{heading}`: no such message in the engine's table"));
+    // The inputs of each build, as one crate each.
+    for with_checks in [false, true] {
+        let dir = support::scratch_dir(if with_checks { "error_catalogue_checks" } else { "error_catalogue" });
+        let mut lib = String::new();
+        let mut cases = Vec::new();
+        for (n, entry) in entries(&catalogue).into_iter().enumerate().filter(|(_, e)| e.with_checks == with_checks) {
+            let heading = entry.rendered;
+            if !rows.iter().any(|row| matches(&row.pattern, &heading, true)) {
+                failures.push(format!("`{heading}`: no such message in the engine's table"));
+            }
+            let Some(block) = entry.block else {
+                failures.push(format!("`{heading}`: no input under it"));
+                continue;
+            };
+            let file = format!("case_{n}.rs");
+            fs::write(dir.join(&file), block.source()).expect("writing a case");
+            lib += &format!("#[path = \"{file}\"]\nmod case_{n};\n");
+            cases.push((file, heading));
         }
-        let Some(block) = block else {
-            failures.push(format!("`{heading}`: no input under it"));
-            continue;
-        };
-        let file = format!("case_{n}.rs");
-        fs::write(dir.join(&file), block.source()).expect("writing a case");
-        lib += &format!("#[path = \"{file}\"]\nmod case_{n};\n");
-        cases.push((file, heading));
-    }
-    let root = dir.join("lib.rs");
-    fs::write(&root, lib).expect("writing the crate");
-    let output = support::run(&mut support::built().rustc(&root, "2021", &dir));
-    let diagnostics: Vec<_> = String::from_utf8_lossy(&output.stderr)
-        .lines()
-        .filter_map(support::parse_diagnostic)
-        .filter(|d| d.level == "error" && d.span.is_some())
-        .collect();
-    for (file, heading) in &cases {
-        let reported: Vec<&str> = diagnostics
-            .iter()
-            .filter(|d| d.span.as_ref().is_some_and(|s| s.0.ends_with(file.as_str())))
-            .map(|d| d.message.as_str())
+        assert!(!cases.is_empty(), "no entry of the catalogue is compiled with_checks = {with_checks}");
+        let root = dir.join("lib.rs");
+        fs::write(&root, lib).expect("writing the crate");
+        let built = if with_checks { support::built_with_checks() } else { support::built() };
+        let output = support::run(&mut built.rustc(&root, "2021", &dir));
+        let diagnostics: Vec<_> = String::from_utf8_lossy(&output.stderr)
+            .lines()
+            .filter_map(support::parse_diagnostic)
+            .filter(|d| d.level == "error" && d.span.is_some())
             .collect();
-        if reported.is_empty() || reported.iter().any(|m| m != heading) {
-            failures.push(format!("`{heading}`: its input reports {reported:?}"));
+        for (file, heading) in &cases {
+            let reported: Vec<&str> = diagnostics
+                .iter()
+                .filter(|d| d.span.as_ref().is_some_and(|s| s.0.ends_with(file.as_str())))
+                .map(|d| d.message.as_str())
+                .collect();
+            if reported.is_empty() || reported.iter().any(|m| m != heading) {
+                failures.push(format!("`{heading}`: its input reports {reported:?}"));
+            }
         }
     }
     assert!(failures.is_empty(), "docs/ERRORS.md:\n{}", failures.join("\n"));

@@ -36,6 +36,14 @@ use rejection::StringRejection;
 
 /// Extracts a value from the request head and the application state `S`,
 /// without touching the body.
+///
+/// A handler's arguments but the last, and a middleware's but the two last,
+/// are such extractors; so are the fields of a struct that derives
+/// `FromRequestParts`, and those of a `FromRequest` struct but the last.
+#[diagnostic::on_unimplemented(
+    label = "`{Self}` is no extractor of the request's head",
+    note = "only the last argument of a handler, or the last field of a `#[derive(FromRequest)]` struct, may read the body: move an extractor such as `String` or `Form<T>` there, or extract a type that implements `FromRequestParts<{S}>`"
+)]
 #[async_trait]
 pub trait FromRequestParts<S>: Sized {
     /// What the handler gets back when extraction fails.
@@ -51,6 +59,10 @@ pub trait FromRequestParts<S>: Sized {
 /// `M` tells the implementations apart: [`ViaRequest`] for extractors of the
 /// whole request, [`ViaParts`] for the head extractors that are whole-request
 /// extractors too. Callers leave it to inference.
+#[diagnostic::on_unimplemented(
+    label = "`{Self}` is no extractor of the request",
+    note = "a handler's last argument may be any extractor: one of the request's head (`FromRequestParts<{S}>`) or of the whole request (`FromRequest<{S}>`), such as `String` or `Request`"
+)]
 #[async_trait]
 pub trait FromRequest<S, M = ViaRequest>: Sized {
     /// What the handler gets back when extraction fails.
@@ -117,6 +129,47 @@ impl<S: Send + Sync> FromRequest<S> for Body {
 
     async fn from_request(req: Request<Body>, _state: &S) -> Result<Self, Infallible> {
         Ok(req.into_body())
+    }
+}
+
+/// The extractor's value, or `None` where it refuses: never a rejection.
+#[async_trait]
+impl<S: Send + Sync, T: FromRequestParts<S>> FromRequestParts<S> for Option<T> {
+    type Rejection = Infallible;
+
+    async fn from_request_parts(parts: &mut Parts, state: &S) -> Result<Self, Infallible> {
+        Ok(T::from_request_parts(parts, state).await.ok())
+    }
+}
+
+/// The extractor's value, or its rejection for the handler to look at: never
+/// a rejection itself.
+#[async_trait]
+impl<S: Send + Sync, T: FromRequestParts<S>> FromRequestParts<S> for Result<T, T::Rejection> {
+    type Rejection = Infallible;
+
+    async fn from_request_parts(parts: &mut Parts, state: &S) -> Result<Self, Infallible> {
+        Ok(T::from_request_parts(parts, state).await)
+    }
+}
+
+/// The whole-request extractor's value, or `None` where it refuses.
+#[async_trait]
+impl<S: Send + Sync, T: FromRequest<S>> FromRequest<S> for Option<T> {
+    type Rejection = Infallible;
+
+    async fn from_request(req: Request<Body>, state: &S) -> Result<Self, Infallible> {
+        Ok(T::from_request(req, state).await.ok())
+    }
+}
+
+/// The whole-request extractor's value, or its rejection.
+#[async_trait]
+impl<S: Send + Sync, T: FromRequest<S>> FromRequest<S> for Result<T, T::Rejection> {
+    type Rejection = Infallible;
+
+    async fn from_request(req: Request<Body>, state: &S) -> Result<Self, Infallible> {
+        Ok(T::from_request(req, state).await)
     }
 }
 

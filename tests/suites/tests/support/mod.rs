@@ -4,6 +4,7 @@
 
 #![allow(dead_code)]
 
+pub mod cases;
 pub mod json;
 pub mod markdown;
 
@@ -24,6 +25,7 @@ pub fn root() -> &'static Path {
 }
 
 /// What the crates compiled by these tests link against.
+#[derive(Clone)]
 pub struct Built {
     /// The proc-macro library, `libnorvane_macros-*.so`.
     pub macros: PathBuf,
@@ -45,7 +47,23 @@ pub fn built() -> &'static Built {
     if let Some(found) = *built {
         return found;
     }
-    let found = Box::leak(Box::new(find_built()));
+    let found = Box::leak(Box::new(find_built(&[], None)));
+    *built = Some(found);
+    found
+}
+
+/// The same, with the feature `debug-checks` of the stand-in, and so of the
+/// proc-macro. They are built in a target directory of their own
+/// (`<target>/debug-checks`): the libraries cargo copies beside its deps
+/// directory have one name whatever the features, so the two builds would
+/// take turns in one file.
+pub fn built_with_checks() -> &'static Built {
+    static BUILT: Mutex<Option<&'static Built>> = Mutex::new(None);
+    let mut built = BUILT.lock().unwrap_or_else(|poisoned| poisoned.into_inner());
+    if let Some(found) = *built {
+        return found;
+    }
+    let found = Box::leak(Box::new(find_built(&["--features", "norvane/debug-checks"], Some("debug-checks"))));
     *built = Some(found);
     found
 }
@@ -56,16 +74,30 @@ pub fn built() -> &'static Built {
 /// `cargo build` of them is a no-op whose JSON messages name the exact
 /// files, even when the deps directory holds stale variants.
 fn cargo_build(packages: &[&str]) -> Vec<Json> {
-    // This binary is target/<profile dir>/deps/<name>-<hash>.
+    cargo_build_with(packages, &[], None)
+}
+
+/// This binary's profile directory and target directory: it is
+/// target/<profile dir>/deps/<name>-<hash>.
+fn profile_and_target() -> (PathBuf, PathBuf) {
     let exe = std::env::current_exe().expect("current_exe");
     let profile_dir = exe.parent().and_then(Path::parent).expect("target/<profile>/deps");
-    let target_dir = profile_dir.parent().expect("target dir");
+    (profile_dir.to_path_buf(), profile_dir.parent().expect("target dir").to_path_buf())
+}
+
+/// `cargo_build` with more arguments (`--features ...`), into the directory
+/// `subdir` of the target directory when one is given.
+fn cargo_build_with(packages: &[&str], args: &[&str], subdir: Option<&str>) -> Vec<Json> {
+    let (profile_dir, mut target_dir) = profile_and_target();
+    if let Some(subdir) = subdir {
+        target_dir = target_dir.join(subdir);
+    }
     let mut cargo = Command::new(std::env::var_os("CARGO").unwrap_or_else(|| env!("CARGO").into()));
-    cargo.args(["build", "--quiet", "--message-format=json"]);
+    cargo.args(["build", "--quiet", "--message-format=json"]).args(args);
     for package in packages {
         cargo.args(["-p", package]);
     }
-    cargo.arg("--manifest-path").arg(root().join("Cargo.toml")).arg("--target-dir").arg(target_dir);
+    cargo.arg("--manifest-path").arg(root().join("Cargo.toml")).arg("--target-dir").arg(&target_dir);
     match profile_dir.file_name().and_then(|n| n.to_str()) {
         Some("debug") => {}
         Some("release") => {
@@ -93,10 +125,12 @@ pub fn expander() -> PathBuf {
         .expect("cargo named no norvane-expand executable")
 }
 
-fn find_built() -> Built {
-    let exe = std::env::current_exe().expect("current_exe");
+/// The proc-macro and the crates beside it, built with `args`, into `subdir`
+/// of the target directory when one is given.
+fn find_built(args: &[&str], subdir: Option<&str>) -> Built {
     let (mut macros, mut norvane, mut norvane_extra, mut edition2015) = (None, None, None, None);
-    for message in cargo_build(&["norvane-macros", "norvane", "norvane_extra", "norvane-tests-edition2015"]) {
+    let packages = ["norvane-macros", "norvane", "norvane_extra", "norvane-tests-edition2015"];
+    for message in cargo_build_with(&packages, args, subdir) {
         let files = message.get("filenames").array().iter().filter_map(Json::str).map(PathBuf::from);
         match message.get("target").get("name").str() {
             Some("norvane_macros") => macros = files.into_iter().find(|f| !has_extension(f, "d")),
@@ -111,13 +145,15 @@ fn find_built() -> Built {
     let norvane_extra = norvane_extra.expect("cargo named no norvane_extra rlib");
     let edition2015 = edition2015.expect("cargo named no norvane_tests_edition2015 rlib");
     // cargo names the copies it puts beside the deps directory; their own
-    // dependencies are in it, next to this binary.
-    let deps = exe.parent().expect("deps directory").to_path_buf();
+    // dependencies are in it.
+    let (profile_dir, target_dir) = profile_and_target();
+    let profile = profile_dir.file_name().expect("a profile directory");
+    let deps = subdir.map_or(target_dir.clone(), |d| target_dir.join(d)).join(profile).join("deps");
     Built { macros, norvane, norvane_extra, edition2015, deps }
 }
 
 pub fn has_extension(path: &Path, extension: &str) -> bool {
-    path.extension().map_or(false, |e| e == extension)
+    path.extension().is_some_and(|e| e == extension)
 }
 
 impl Built {
@@ -207,10 +243,15 @@ pub fn run(command: &mut Command) -> Output {
 /// with `NORVANE_MACROS_DEBUG` set to the empty string or absent, and returns
 /// rustc's output.
 pub fn compile_source(name: &str, source: &str, debug: bool) -> Output {
+    compile_source_with(built(), name, source, debug)
+}
+
+/// `compile_source` against `built`.
+pub fn compile_source_with(built: &Built, name: &str, source: &str, debug: bool) -> Output {
     let dir = scratch_dir(name);
     let root = dir.join("lib.rs");
     std::fs::write(&root, source).expect("writing a crate");
-    let mut rustc = built().rustc(&root, "2021", &dir);
+    let mut rustc = built.rustc(&root, "2021", &dir);
     if debug {
         rustc.env("NORVANE_MACROS_DEBUG", "");
     }

@@ -1,4 +1,4 @@
-#include "from_request/internals.hpp"
+#include "from_request/check.hpp"
 
 #include <string>
 #include <utility>
@@ -10,12 +10,9 @@
 namespace norvane::from_request {
 
 using syntax::arg;
-using syntax::Diag;
-using syntax::Error;
 using syntax::Ident;
 using syntax::InputNames;
 using syntax::kCallSite;
-using syntax::message;
 using syntax::name_token;
 using syntax::quote;
 using syntax::quoted;
@@ -30,6 +27,13 @@ namespace {
 // macro's fragment leaves around it.
 SpanId span_of(const syntax::Path& path) {
   return syntax::inside_invisible(path.tokens).first_span();
+}
+
+// `M` for FromRequest (the marker that tells its implementations apart),
+// nothing for FromRequestParts.
+syntax::Optional<TokenStream> via_marker_type(Trait t) {
+  if (t != Trait::FromRequest) return syntax::kNone;
+  return name_token("M", kCallSite);
 }
 
 // The pieces of one extractor implementation that differ between the
@@ -139,14 +143,6 @@ TokenStream renamed(syntax::TokenRange bounds, const Ident& from, const TokenStr
   return out;
 }
 
-// An element's `from_request` record, where a `via` has no place.
-Result<void> refuse_via(const Result<FieldAttrs>& record, syntax::Row<0> refusal) {
-  if (!record) return syntax::fail(record.error());
-  const FieldAttrs& attrs = *record;
-  if (attrs.via) return syntax::fail(Error::at(attrs.via->span, message(refusal)));
-  return {};
-}
-
 // The function that turns the extractor's value into the field's value: a
 // closure that takes the `via` wrapper apart, or the identity.
 TokenStream into_inner(const syntax::Optional<syntax::Path>& via, SpanId ty_span) {
@@ -156,17 +152,15 @@ TokenStream into_inner(const syntax::Optional<syntax::Path>& via, SpanId ty_span
 
 // One field's initialiser, `«member»: { ... },`. `body` marks the field that
 // receives the whole request under FromRequest.
-Result<TokenStream> extract_field(const FieldInput& input, std::uint32_t position, bool body,
-                                  const syntax::Optional<syntax::Path>& rejection, Trait trait,
-                                  InputNames& names) {
-  if (!input.attrs) return syntax::fail(input.attrs.error());
-  const syntax::Field& field = *input.field;
-  const syntax::Optional<syntax::Path> via = attr_parsing::second(input.attrs->via);
-  if (via) names.add(via->tokens);
+TokenStream extract_field(const syntax::Field& field, const syntax::Optional<syntax::Path>& via,
+                          std::uint32_t position, bool body,
+                          const syntax::Optional<syntax::Path>& rejection, Trait trait) {
   const TokenStream member = syntax::member(field, position);
   const SpanId ty_span = syntax::inside_invisible(field.ty.tokens).first_span();
   const TokenStream f = into_inner(via, ty_span);
 
+  // An optional field takes a rejection as `None`, a fallible one as its
+  // value; any other fails the whole extraction with it.
   TokenStream tail;
   if (peel_option(field.ty)) {
     tail = quoted(ty_span, ".ok().map(#f)", {arg("f", f)});
@@ -206,41 +200,39 @@ Result<TokenStream> extract_field(const FieldInput& input, std::uint32_t positio
 }
 
 // Every field's initialiser, in field order; under FromRequest the last
-// field takes the body. The via paths written go into `names`.
-Result<TokenStream> extract_fields(const std::vector<FieldInput>& fields,
-                                   const syntax::Optional<syntax::Path>& rejection, Trait trait,
-                                   InputNames& names) {
+// field takes the body.
+TokenStream extract_fields(const Plan& plan, Trait trait) {
   TokenStream out;
-  const std::size_t n = fields.size();
+  const std::size_t n = plan.fields.size();
   for (std::size_t i = 0; i < n; ++i) {
     const bool body = trait == Trait::FromRequest && i + 1 == n;
-    Result<TokenStream> init =
-        extract_field(fields[i], static_cast<std::uint32_t>(i), body, rejection, trait, names);
-    if (!init) return init;
-    out.append(*init);
+    const FieldInput& f = plan.fields[i];
+    out.append(extract_field(*f.field, attr_parsing::second(f.attrs->via),
+                             static_cast<std::uint32_t>(i), body, plan.rejection, trait));
   }
   return out;
 }
 
-}  // namespace
-
-Result<TokenStream> impl_struct_by_extracting_each_field(
-    const Ident& name, const std::vector<FieldInput>& fields,
-    const syntax::Optional<syntax::Path>& rejection, const State& state, Trait trait) {
+// A struct, field by field.
+TokenStream impl_struct_by_extracting_each_field(const syntax::Item& item, const Plan& plan,
+                                                 Trait trait) {
+  const Ident& name = item.ident;
   ImplPieces p;
-  InputNames names = written_names(name, nullptr, rejection, {});
-  if (state.kind() == State::Kind::Ambiguous) {
+  InputNames names = written_names(name, nullptr, plan.rejection, {});
+  if (plan.state.kind() == State::Kind::Ambiguous) {
     p.body = quoted(kCallSite, "::std::unimplemented!()");
   } else {
-    Result<TokenStream> inits = extract_fields(fields, rejection, trait, names);
-    if (!inits) return inits;
-    p.body =
-        quoted(kCallSite, "::std::result::Result::Ok(Self { #inits })", {arg("inits", *inits)});
+    for (const FieldInput& f : plan.fields) {
+      if (f.attrs->via) names.add(f.attrs->via->value.tokens);
+    }
+    p.body = quoted(kCallSite, "::std::result::Result::Ok(Self { #inits })",
+                    {arg("inits", extract_fields(plan, trait))});
   }
-  const State own = state.with_parameter(names.fresh("S"));
+  const State own = plan.state.with_parameter(names.fresh("S"));
   // Without fields nothing can fail.
-  p.rejection = !rejection && fields.empty() ? quoted(kCallSite, "::std::convert::Infallible")
-                                             : rejection_type_of(rejection);
+  p.rejection = !plan.rejection && item.fields.fields.empty()
+                    ? quoted(kCallSite, "::std::convert::Infallible")
+                    : rejection_type_of(plan.rejection);
   p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
   p.trait_generics = own.trait_generics();
   p.self_ty = TokenStream{syntax::item_name(name)};
@@ -249,17 +241,14 @@ Result<TokenStream> impl_struct_by_extracting_each_field(
   return extractor_impl(trait, kCallSite, own, p);
 }
 
-// ---- Whole struct through another extractor ----
-
-Result<TokenStream> impl_struct_by_extracting_all_at_once(
-    const Ident& name, const std::vector<FieldInput>& fields, const syntax::Path& via,
-    const syntax::Optional<syntax::Path>& rejection, const syntax::GenericParam* generic,
-    const State& state, Trait trait) {
-  for (const FieldInput& f : fields) {
-    if (auto r = refuse_via(f.attrs, Diag::FieldViaWithContainerVia); !r) {
-      return syntax::fail(std::move(r.error()));
-    }
-  }
+// A whole struct through another extractor.
+TokenStream impl_struct_by_extracting_all_at_once(const syntax::Item& item, const Plan& plan,
+                                                  Trait trait) {
+  const Ident& name = item.ident;
+  const syntax::Path& via = *plan.via;
+  const syntax::Optional<syntax::Path>& rejection = plan.rejection;
+  const syntax::GenericParam* generic = plan.generic;
+  const State& state = plan.state;
   const SpanId span = span_of(via);
   const TokenStream custom = state.kind() == State::Kind::Custom ? state.print() : TokenStream{};
   InputNames names = written_names(name, &via, rejection, custom);
@@ -315,100 +304,72 @@ Result<TokenStream> impl_struct_by_extracting_all_at_once(
   return extractor_impl(trait, span, own, p);
 }
 
-// ---- Enum through another extractor ----
-
-Result<TokenStream> impl_enum_by_extracting_all_at_once(
-    const Ident& name, const std::vector<VariantInput>& variants, const syntax::Path& via,
-    const syntax::Optional<syntax::Path>& rejection, const State& state, Trait trait) {
-  for (const VariantInput& v : variants) {
-    if (auto r = refuse_via(v.attrs, Diag::ViaOnVariant); !r) {
-      return syntax::fail(std::move(r.error()));
-    }
-    for (const FieldInput& f : v.fields) {
-      if (auto r = refuse_via(f.attrs, Diag::ViaInsideVariant); !r) {
-        return syntax::fail(std::move(r.error()));
-      }
-    }
-  }
-  const SpanId span = span_of(via);
+// An enum through another extractor.
+TokenStream impl_enum_by_extracting_all_at_once(const syntax::Item& item, const Plan& plan,
+                                                Trait trait) {
+  const SpanId span = span_of(*plan.via);
   const TokenStream inner = name_token("inner", span);
-  const State own = state.with_parameter(written_names(name, &via, rejection, {}).fresh("S"));
+  const State own = plan.state.with_parameter(
+      written_names(item.ident, &*plan.via, plan.rejection, {}).fresh("S"));
   ImplPieces p;
   p.impl_generics = syntax::separated(own.impl_generics(), ',', kCallSite);
   p.trait_generics = own.trait_generics();
-  p.self_ty = TokenStream{syntax::item_name(name)};
+  p.self_ty = TokenStream{syntax::item_name(item.ident)};
   p.predicates = own.bounds();
-  p.rejection = rejection_type_of(rejection);
-  p.body = run_via(trait, span, via, inner, inner, map_err_of(rejection));
+  p.rejection = rejection_type_of(plan.rejection);
+  p.body = run_via(trait, span, *plan.via, inner, inner, map_err_of(plan.rejection));
   return extractor_impl(trait, span, own, p);
-}
-
-// ---- Dispatch ----
-
-namespace {
-
-Result<TokenStream> expand_struct(const syntax::Item& item, const Input& input, Trait trait) {
-  const syntax::GenericParam* generic = nullptr;
-  if (auto r = parse_single_generic_type_on_struct(item.generics, item.fields, trait, generic);
-      !r) {
-    return syntax::fail(std::move(r.error()));
-  }
-  if (!input.container) return syntax::fail(input.container.error());
-  const ContainerAttrs& attrs = *input.container;
-  const State state = struct_state(attrs, item.ident, item.fields, input.fields);
-  const syntax::Optional<syntax::Path> rejection = attr_parsing::second(attrs.rejection);
-
-  Result<TokenStream> out = fail(Error{});
-  if (!attrs.via) {
-    if (auto r = error_on_generic_ident(generic, trait); !r) {
-      return syntax::fail(std::move(r.error()));
-    }
-    out = impl_struct_by_extracting_each_field(item.ident, input.fields, rejection, state, trait);
-  } else {
-    out = impl_struct_by_extracting_all_at_once(item.ident, input.fields, attrs.via->value,
-                                                rejection, generic, state, trait);
-  }
-  if (out && state.kind() == State::Kind::Ambiguous) {
-    syntax::render_error(*out, Error::at(kCallSite, message(Diag::AmbiguousState)));
-  }
-  return out;
-}
-
-Result<TokenStream> expand_enum(const syntax::Item& item, const Input& input, Trait trait) {
-  if (!item.generics.params.empty()) {
-    return syntax::fail(
-        Error::over(item.generics.params_range(), message(Diag::EnumGenerics, display(trait))));
-  }
-  if (item.generics.where_clause) {
-    return syntax::fail(Error::over(item.generics.where_clause->range(),
-                                    message(Diag::EnumGenerics, display(trait))));
-  }
-  if (!input.container) return syntax::fail(input.container.error());
-  const ContainerAttrs& attrs = *input.container;
-  const State state = enum_state(attrs, item.ident);
-  if (attrs.via) {
-    return impl_enum_by_extracting_all_at_once(item.ident, input.variants, attrs.via->value,
-                                               attr_parsing::second(attrs.rejection), state, trait);
-  }
-  if (attrs.rejection) {
-    return syntax::fail(Error::at(attrs.rejection->span, message(Diag::RejectionWithoutVia)));
-  }
-  return syntax::fail(Error::at(kCallSite, message(Diag::MissingVia)));
 }
 
 }  // namespace
 
+std::vector<TokenStream> State::impl_generics() const {
+  if (kind_ == Kind::Custom) return {};
+  return {ty_};
+}
+
+TokenStream State::trait_generics() const { return ty_; }
+
+TokenStream State::bounds() const {
+  if (kind_ == Kind::Custom) return {};
+  return quoted(kCallSite, "#ty : ::std::marker::Send + ::std::marker::Sync ,", {arg("ty", ty_)});
+}
+
+TokenStream State::print() const { return ty_; }
+
+State State::with_parameter(TokenStream param) const {
+  if (kind_ == Kind::Custom) return *this;
+  return {kind_, std::move(param)};
+}
+
 Result<TokenStream> expand(const syntax::Item& item, Trait trait) {
-  switch (item.kind) {
-    case syntax::Item::Kind::Struct:
-      return expand_struct(item, read_input(item), trait);
-    case syntax::Item::Kind::Enum:
-      return expand_enum(item, read_input(item), trait);
-    case syntax::Item::Kind::Union:
-    case syntax::Item::Kind::Other:
+  Input input = read_input(item);
+  Plan plan;
+  if (Result<void> r = check(item, input, trait, plan); !r) {
+    return syntax::fail(std::move(r.error()));
+  }
+  TokenStream out;
+  switch (plan.generator) {
+    case Plan::Generator::EachField:
+      out = impl_struct_by_extracting_each_field(item, plan, trait);
+      break;
+    case Plan::Generator::WholeStruct:
+      out = impl_struct_by_extracting_all_at_once(item, plan, trait);
+      break;
+    case Plan::Generator::WholeEnum:
+      out = impl_enum_by_extracting_all_at_once(item, plan, trait);
       break;
   }
-  return syntax::fail(Error::over(item.tokens, message(Diag::ExpectedStructOrEnum)));
+  if (!plan.state_decided) syntax::render_error(out, plan.state_decided.error());
+  return out;
+}
+
+Result<TokenStream> expand_from_request(const syntax::Item& item) {
+  return expand(item, Trait::FromRequest);
+}
+
+Result<TokenStream> expand_from_request_parts(const syntax::Item& item) {
+  return expand(item, Trait::FromRequestParts);
 }
 
 }  // namespace norvane::from_request

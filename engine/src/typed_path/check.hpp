@@ -1,0 +1,45 @@
+// What #[derive(TypedPath)] refuses, and what it writes once nothing is.
+// Its policy is the first error: the checks run in a fixed order and the
+// first one that fails is the derive's answer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/ast.hpp"
+#include "syntax/error.hpp"
+#include "syntax/optional.hpp"
+#include "syntax/token.hpp"
+#include "typed_path/input.hpp"
+
+namespace norvane::typed_path {
+
+// What the generators write from, once nothing is refused.
+struct Plan {
+  syntax::Token literal;  // the path literal as written
+  PathTemplate path;
+  // One identifier per capture, in template order; none for a unit struct.
+  std::vector<syntax::TokenStream> captures;
+  syntax::Optional<syntax::Path> rejection;
+};
+
+// In order: generics, the attributes, a missing path, the path's value and
+// its leading `/`, then by the struct's kind captures in a unit struct, the
+// number of captures against a tuple struct's fields, and the names of the
+// captures. Fills `plan` from `input`.
+syntax::Result<void> check(const syntax::Item& item, Input& input, Plan& plan);
+
+// One identifier per capture, in template order, at the capture's span and
+// resolving at the call site; a name written `r#name`, and a name that some
+// edition reserves (`gen`, `async`, ...), is a raw identifier. A name that is
+// not an identifier fails at the capture's span (the bridge has the compiler
+// judge names that are not ASCII).
+syntax::Result<std::vector<syntax::TokenStream>> captures_from_path(
+    const std::vector<Segment>& segments);
+
+// "1 capture", "0 captures", "2 captures".
+std::string simple_pluralize(std::uint64_t count, std::string_view word);
+
+}  // namespace norvane::typed_path
