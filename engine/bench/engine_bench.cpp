@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -182,8 +183,9 @@ void Encode(benchmark::State& state) {
   const norvane::Expansion expansion = norvane::run_derive(D, norvane::syntax::range_of(tokens));
   if (expansion.failed) state.SkipWithError("the derive failed");
   for (auto _ : state) {
-    auto bytes = norvane::tools::encode(expansion.tokens);
-    benchmark::DoNotOptimize(bytes);
+    const norvane::bridge::Answer answer = norvane::bridge::encode_answer(expansion.tokens, tokens);
+    benchmark::DoNotOptimize(answer.data);
+    std::free(answer.data);  // NOLINT(cppcoreguidelines-no-malloc): the engine's malloc
   }
   state.counters["trees_out"] = static_cast<double>(expansion.tokens.size());
   report(state, input);

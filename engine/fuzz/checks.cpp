@@ -92,7 +92,26 @@ class WireReader {
   }
   bool str(std::span<const std::uint8_t>& s) {
     std::uint32_t len = 0;
-    if (!u32(len) || b_.size() - pos_ < len) return false;
+    return u32(len) && bytes(len, s);
+  }
+  // The answer's numbers: 7 bits a byte, the lowest first, in as few bytes
+  // as they take, within 32 bits; and its texts.
+  bool n(std::uint32_t& v) {
+    v = 0;
+    for (unsigned shift = 0; shift < 35; shift += 7) {
+      std::uint8_t b = 0;
+      if (!u8(b) || (shift == 28 && b > 0x0f)) return false;
+      v |= static_cast<std::uint32_t>(b & 0x7fU) << shift;
+      if ((b & 0x80U) == 0) return b != 0 || shift == 0;
+    }
+    return false;
+  }
+  bool n_str(std::span<const std::uint8_t>& s) {
+    std::uint32_t len = 0;
+    return n(len) && bytes(len, s);
+  }
+  bool bytes(std::uint32_t len, std::span<const std::uint8_t>& s) {
+    if (b_.size() - pos_ < len) return false;
     s = b_.subspan(pos_, len);
     pos_ += len;
     return true;
@@ -102,6 +121,41 @@ class WireReader {
   std::span<const std::uint8_t> b_;
   std::size_t pos_ = 0;
 };
+
+bool ident_text(std::span<const std::uint8_t> text, bool raw) {
+  return !text.empty() && utf8(text) &&
+         std::ranges::none_of(text, [](std::uint8_t c) { return c <= 0x20 || c == 0x7f; }) &&
+         !(raw && syntax::cannot_be_raw(std::string(text.begin(), text.end())));
+}
+
+bool punct_char(std::uint8_t c) {
+  return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) !=
+                       std::string_view::npos;
+}
+
+// The same trees at the same spans, resolving alike: the call site that
+// resolves at the call site is the call site.
+bool same_tokens(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Token& x = a[i];
+    const Token& y = b[i];
+    const auto resolution = [](const Token& t) {
+      return t.span == syntax::kCallSite && t.resolution == syntax::Resolution::CallSite
+                 ? syntax::Resolution::Own
+                 : t.resolution;
+    };
+    const bool text = x.kind == TokenKind::Open || x.kind == TokenKind::Close || x.str() == y.str();
+    const bool span = x.kind == TokenKind::Open    ? x.group_span == y.group_span
+                      : x.kind == TokenKind::Close ? true
+                                                   : x.span == y.span;
+    if (x.kind != y.kind || !text || !span || x.raw != y.raw || x.delim != y.delim ||
+        x.spacing != y.spacing || x.link != y.link || resolution(x) != resolution(y)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 bool subset(const std::set<std::uint32_t>& a, const std::set<std::uint32_t>& b) {
   return std::ranges::all_of(a, [&](std::uint32_t s) { return s == 0 || b.contains(s); });
@@ -175,6 +229,11 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
   std::uint8_t version = 0;
   if (!r.u8(version) || version != NVM_WIRE_VERSION) return malformed("version");
   std::size_t depth = 0;
+  const auto span_id = [&](std::uint32_t& span) {
+    if (!r.u32(span) || span >= 0x80000000U) return false;
+    shape.spans.insert(span);
+    return true;
+  };
   while (!r.done()) {
     std::uint8_t tag = 0;
     std::uint8_t a = 0;
@@ -182,58 +241,180 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
     std::uint32_t span = 0;
     std::span<const std::uint8_t> text;
     r.u8(tag);
-    // The high half of a tree's tag is where it resolves; a group's end has
-    // the bare tag.
-    const unsigned resolution = tag >> 4U;
-    tag &= 0x0fU;
-    if (resolution > NVM_RESOLUTION_CALL_SITE ||
-        (resolution != NVM_RESOLUTION_OWN && tag == NVM_TAG_GROUP_END)) {
-      return malformed("resolution");
-    }
     switch (tag) {
       case NVM_TAG_IDENT:
-        if (!r.u8(a) || a > 1 || !r.u32(span) || !r.str(text)) return malformed("identifier");
-        if (text.empty() || !utf8(text) ||
-            std::ranges::any_of(text, [](std::uint8_t c) { return c <= 0x20 || c == 0x7f; })) {
-          return malformed("identifier text");
-        }
-        if (a == 1 && syntax::cannot_be_raw(std::string(text.begin(), text.end()))) {
-          return malformed("raw identifier that cannot be raw");
-        }
+        if (!r.u8(a) || a > 1 || !span_id(span) || !r.str(text)) return malformed("identifier");
+        if (!ident_text(text, a == 1)) return malformed("identifier text");
+        ++shape.leaves;
         break;
       case NVM_TAG_PUNCT:
-        if (!r.u8(a) || !r.u8(b) || b > 1 || !r.u32(span)) return malformed("punct");
-        if (a == 0 || std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(a)) ==
-                          std::string_view::npos) {
-          return malformed("punct character");
-        }
+        if (!r.u8(a) || !r.u8(b) || b > 1 || !span_id(span)) return malformed("punct");
+        if (!punct_char(a)) return malformed("punct character");
         break;
       case NVM_TAG_LITERAL:
-        if (!r.u32(span) || !r.str(text) || text.empty() || !utf8(text))
+        if (!span_id(span) || !r.str(text) || text.empty() || !utf8(text))
           return malformed("literal");
+        ++shape.leaves;
         break;
       case NVM_TAG_GROUP: {
         std::uint32_t close = 0;
         std::uint32_t whole = 0;
-        if (!r.u8(a) || a > 3 || !r.u32(span) || !r.u32(close) || !r.u32(whole)) {
+        if (!r.u8(a) || a > 3 || !span_id(span) || !span_id(close) || !span_id(whole)) {
           return malformed("group");
         }
-        shape.spans.insert(close);
-        shape.spans.insert(whole);
-        shape.equal_group_spans = shape.equal_group_spans && span == close && close == whole;
         if (++depth > NVM_MAX_GROUP_DEPTH && !shape.too_deep) shape.too_deep = span;
         break;
       }
       case NVM_TAG_GROUP_END:
         if (depth == 0) return malformed("group end");
         --depth;
-        continue;
+        break;
       default:
         return malformed("tag");
     }
-    shape.spans.insert(span);
   }
   if (depth != 0) return malformed("unclosed group");
+  shape.well_formed = true;
+  return shape;
+}
+
+namespace {
+
+// One stream of an answer (the answer's, or a refusal's) against the
+// header's grammar: made spans, then (for the answer) asks, then groups,
+// each after the groups it holds, and the top.
+class AnswerReader {
+ public:
+  AnswerReader(WireReader& r, const WireShape& input, AnswerShape& shape, bool refusal)
+      : r_(r), input_(input), shape_(shape), refusal_(refusal) {
+    for (const std::uint32_t s : input.spans) base_ = std::max<std::uint64_t>(base_, s + 1ULL);
+  }
+
+  bool made() {
+    std::uint32_t n = 0;
+    if (!r_.n(n)) return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::uint32_t span = 0;
+      std::uint8_t site = 0;
+      if (!r_.n(span) || !r_.u8(site) || (site != NVM_SITE_MIXED && site != NVM_SITE_CALL)) {
+        return false;
+      }
+      shape_.spans.insert(span);
+    }
+    made_ = n;
+    return true;
+  }
+
+  bool trees() {
+    std::size_t built = 0;  // groups written and not yet taken
+    while (true) {
+      std::uint8_t tag = 0;
+      std::uint8_t delim = 0;
+      std::uint32_t count = 0;
+      if (!r_.u8(tag)) return false;
+      const bool group = (tag & ~NVM_NEW_SPAN) == NVM_TAG_GROUP;
+      if (group && (!new_span(tag) || !r_.u8(delim) || delim > 3)) return false;
+      if (!group && tag != NVM_TAG_TOP) return false;
+      if (!r_.n(count)) return false;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (!item(built)) return false;
+      }
+      if (!group) return built == 0 && r_.done();
+      ++built;
+    }
+  }
+
+ private:
+  // The span after a tag with NVM_NEW_SPAN.
+  bool new_span(std::uint8_t tag) {
+    if ((tag & NVM_NEW_SPAN) == 0) return true;
+    std::uint32_t span = 0;
+    if (!r_.n(span)) return false;
+    if (span < base_) {
+      shape_.spans.insert(span);
+      return true;
+    }
+    return span - base_ < made_;
+  }
+
+  // One tree, `built` the groups written that no tree holds yet.
+  bool item(std::size_t& built) {
+    std::uint8_t tag = 0;
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    std::uint32_t n = 0;
+    std::span<const std::uint8_t> text;
+    std::span<const std::uint8_t> after;
+    if (!r_.u8(tag)) return false;
+    const bool spanned = tag != NVM_TAG_LEAF && tag != NVM_TAG_SUBGROUP;
+    if (spanned && !new_span(tag)) return false;
+    switch (spanned ? tag & ~NVM_NEW_SPAN : tag) {
+      case NVM_TAG_IDENT:
+        if (!r_.u8(a) || a > 1 || !r_.n_str(text) || !ident_text(text, a == 1)) return false;
+        ++names_;
+        return true;
+      case NVM_TAG_IDENT_AGAIN:
+        return r_.n(n) && n < names_;
+      case NVM_TAG_PUNCT:
+        return r_.u8(a) && punct_char(a) && r_.u8(b) && b <= 1;
+      case NVM_TAG_LITERAL:
+        return r_.n_str(text) && !text.empty() && utf8(text);
+      case NVM_TAG_LEAF:
+      case NVM_TAG_LEAF_AT:
+        return r_.n(n) && n < input_.leaves;
+      case NVM_TAG_SUBGROUP:
+        if (built == 0) return false;
+        --built;
+        return true;
+      case NVM_TAG_HOLE:
+        return refusal_ && r_.n_str(text) && utf8(text) && r_.n_str(after) && utf8(after);
+      default:
+        return false;
+    }
+  }
+
+  WireReader& r_;
+  const WireShape& input_;
+  AnswerShape& shape_;
+  bool refusal_;
+  std::uint64_t base_ = 1;
+  std::uint32_t made_ = 0;
+  std::uint32_t names_ = 0;
+};
+
+}  // namespace
+
+AnswerShape read_answer(std::span<const std::uint8_t> bytes, const WireShape& input) {
+  AnswerShape shape;
+  WireReader r(bytes);
+  std::uint8_t version = 0;
+  std::uint32_t asks = 0;
+  AnswerReader answer(r, input, shape, false);
+  if (!r.u8(version) || version != NVM_WIRE_VERSION || !answer.made() || !r.n(asks)) {
+    shape.problem = "header";
+    return shape;
+  }
+  for (std::uint32_t i = 0; i < asks; ++i) {
+    std::uint8_t raw = 0;
+    std::span<const std::uint8_t> name;
+    std::uint32_t len = 0;
+    std::span<const std::uint8_t> refusal;
+    if (!r.u8(raw) || raw > 1 || !r.n_str(name) || !ident_text(name, raw == 1) || !r.n(len) ||
+        !r.bytes(len, refusal)) {
+      shape.problem = "ask";
+      return shape;
+    }
+    WireReader sub(refusal);
+    AnswerReader refused(sub, input, shape, true);
+    if (!refused.made() || !refused.trees()) {
+      shape.problem = "refusal";
+      return shape;
+    }
+  }
+  if (!answer.trees()) {
+    shape.problem = "trees";
+    return shape;
+  }
   shape.well_formed = true;
   return shape;
 }
@@ -280,15 +461,16 @@ void check_abi(std::span<const std::uint8_t> bytes) {
     }
     NVM_CHECK(c.status == NVM_STATUS_OK || c.status == NVM_STATUS_COMPILE_ERROR,
               "a well-formed buffer was an internal error: " + text_of(c.answer));
-    const WireShape answer = read_wire(c.answer);
+    const AnswerShape answer = read_answer(c.answer, input);
     NVM_CHECK(answer.well_formed, "the answer is malformed: " + answer.problem);
-    NVM_CHECK(answer.equal_group_spans, "a group of the answer has three different spans");
     NVM_CHECK(subset(answer.spans, input.spans), "the answer has a span id the input has not");
-    auto decoded = bridge::decode(c.answer.data(), c.answer.size());
+    const auto tokens = bridge::decode(bytes.data(), bytes.size());
+    NVM_CHECK(tokens.has_value(), "a well-formed input does not decode");
+    auto decoded = tools::decode_answer(c.answer, *tokens);
     NVM_CHECK(decoded.has_value(), "the answer does not decode");
-    const auto errors = tools::rendered_errors(syntax::range_of(*decoded));
+    const auto errors = tools::rendered_errors(syntax::range_of(decoded->tokens));
     if (c.status == NVM_STATUS_COMPILE_ERROR) {
-      NVM_CHECK(errors.size() == 1 && decoded->size() == 10,
+      NVM_CHECK(errors.size() == 1 && decoded->tokens.size() == 10,
                 "a compile error is not exactly one rendered error");
       if (input.too_deep && errors[0].message.starts_with("groups nested")) {
         NVM_CHECK(errors[0].first == *input.too_deep,
@@ -296,7 +478,7 @@ void check_abi(std::span<const std::uint8_t> bytes) {
       }
     } else {
       // An attribute hands back an item that is no function as it is.
-      NVM_CHECK(!input.too_deep || (attribute && decoded->empty()),
+      NVM_CHECK(!input.too_deep || (attribute && decoded->tokens.empty()),
                 "input nested past the group limit was expanded");
     }
   }
@@ -313,8 +495,11 @@ void check_expansions(const TokenStream& input, Groups groups) {
     NVM_CHECK(direct.internal_error.empty(), who + direct.internal_error);
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");
-    NVM_CHECK(c.answer == tools::encode(direct.tokens),
+    NVM_CHECK(c.answer == tools::answer(direct.tokens, input),
               who + "the C ABI's answer differs from the direct call's");
+    const auto decoded = tools::decode_answer(c.answer, input);
+    NVM_CHECK(decoded && same_tokens(decoded->tokens, direct.tokens),
+              who + "the answer does not read back as the tokens written");
     NVM_CHECK(subset(spans_of(direct.tokens), spans), who + "a span the input does not have");
     if (direct.failed) {
       NVM_CHECK(tools::rendered_errors(syntax::range_of(direct.tokens)).size() == 1 &&
@@ -348,8 +533,11 @@ void check_expansions(const TokenStream& input, Groups groups) {
     const Call c = call(static_cast<std::uint32_t>(entry.attribute), framed_wire);
     NVM_CHECK(direct.internal_error.empty(), "an attribute: " + direct.internal_error);
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK) &&
-                  c.answer == tools::encode(direct.tokens),
+                  c.answer == tools::answer(direct.tokens, framed),
               "an attribute: the C ABI's answer differs from the direct call's");
+    const auto decoded = tools::decode_answer(c.answer, framed);
+    NVM_CHECK(decoded && same_tokens(decoded->tokens, direct.tokens),
+              "an attribute: the answer does not read back as the tokens written");
     NVM_CHECK(subset(spans_of(direct.tokens), spans),
               "an attribute: a span the input does not have");
     NVM_CHECK(

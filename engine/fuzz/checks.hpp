@@ -22,17 +22,26 @@ namespace norvane::fuzz {
     if (!nvm_check_holds) ::norvane::fuzz::broken(__FILE__, __LINE__, (what)); \
   } while (false)
 
-// A buffer read against the wire grammar of the C header, independently of
+// A buffer read against the input grammar of the C header, independently of
 // the engine's codec.
 struct WireShape {
   bool well_formed = false;
   std::string problem;            // why not, when malformed
   std::set<std::uint32_t> spans;  // every span id in it
-  bool equal_group_spans = true;  // each group's three spans are one
+  std::uint32_t leaves = 0;       // its identifiers and literals
   // The opening span of the first group nested deeper than NVM_MAX_GROUP_DEPTH.
   std::optional<std::uint32_t> too_deep;
 };
 WireShape read_wire(std::span<const std::uint8_t> bytes);
+
+// An answer read against the answer grammar of the C header, for an input
+// of the shape `input`.
+struct AnswerShape {
+  bool well_formed = false;
+  std::string problem;            // what broke first, when malformed
+  std::set<std::uint32_t> spans;  // every span id of the input it names
+};
+AnswerShape read_answer(std::span<const std::uint8_t> bytes, const WireShape& input);
 
 // Every span id of a stream: its tokens', its groups' and their closers'.
 std::set<std::uint32_t> spans_of(const syntax::TokenStream& tokens);

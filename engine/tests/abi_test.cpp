@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "bridge/codec.hpp"
 #include "norvane_macros.h"
 #include "support.hpp"
 #include "tools/wire.hpp"
@@ -27,10 +26,11 @@ Answer call(nvm_derive derive, const norvane::tools::LexedSource& src) {
   const std::uint32_t status = nvm_expand(derive, wire.data(), wire.size(), &out);
   Answer a{status, {}};
   if (status != NVM_STATUS_INTERNAL_ERROR) {
-    auto tokens = norvane::bridge::decode(out.data, out.len);
-    EXPECT_TRUE(tokens) << tokens.error().message;
-    if (tokens) {
-      for (const auto& e : norvane::tools::rendered_errors(norvane::syntax::range_of(*tokens)))
+    auto answer = norvane::tools::decode_answer({out.data, out.len}, src.tokens);
+    EXPECT_TRUE(answer) << answer.error().message;
+    if (answer) {
+      for (const auto& e :
+           norvane::tools::rendered_errors(norvane::syntax::range_of(answer->tokens)))
         a.diags.push_back(norvane::testing::located(src, e));
     }
   }

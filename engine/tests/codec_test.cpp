@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "norvane_macros.h"
+#include "syntax/diagnostics.hpp"
 #include "syntax/quote.hpp"
+#include "tools/rendered_errors.hpp"
 #include "tools/wire.hpp"
 
 namespace {
 
 using norvane::syntax::Delimiter;
 using norvane::syntax::Spacing;
+using norvane::syntax::Token;
 using norvane::syntax::TokenKind;
 using norvane::syntax::TokenStream;
 using norvane::tools::encode;
@@ -66,44 +69,204 @@ TEST(Codec, DecodesEveryTreeKindWithItsSpans) {
   EXPECT_EQ(encode(t, norvane::tools::GroupSpans::Delimiters), b);
 }
 
-TEST(Codec, EncodesGroupsWithTheirWholeSpanAndRoundTrips) {
-  TokenStream s;
-  norvane::syntax::quote(s, 5, "a::b(c, 'x', \"y\")");
-  const Bytes once = encode(s);
-  auto back = decode(once);
+// The answer read back holds the tokens written: kind, text, span,
+// resolution, spacing, delimiter and links.
+void expect_round_trip(const TokenStream& tokens, const TokenStream& input) {
+  const Bytes bytes = norvane::tools::answer(tokens, input);
+  auto back = norvane::tools::decode_answer(bytes, input);
   ASSERT_TRUE(back) << back.error().message;
-  EXPECT_EQ(encode(*back), once);
-  ASSERT_EQ(back->size(), s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    EXPECT_EQ((*back)[i].kind, s[i].kind) << i;
-    EXPECT_EQ((*back)[i].delim, s[i].delim) << i;
-    if (s[i].kind != TokenKind::Open && s[i].kind != TokenKind::Close) {
-      EXPECT_EQ((*back)[i].str(), s[i].str()) << i;
+  const TokenStream& t = back->tokens;
+  ASSERT_EQ(t.size(), tokens.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].kind, tokens[i].kind) << i;
+    if (t[i].kind != TokenKind::Open && t[i].kind != TokenKind::Close) {
+      EXPECT_EQ(t[i].str(), tokens[i].str()) << i;
     }
-    EXPECT_EQ((*back)[i].spacing, s[i].spacing) << i;
-    EXPECT_EQ((*back)[i].resolution, s[i].resolution) << i;
+    EXPECT_EQ(t[i].raw, tokens[i].raw) << i;
+    EXPECT_EQ(t[i].delim, tokens[i].delim) << i;
+    EXPECT_EQ(t[i].spacing, tokens[i].spacing) << i;
+    EXPECT_EQ(t[i].link, tokens[i].link) << i;
+    const bool open = t[i].kind == TokenKind::Open;
+    if (t[i].kind != TokenKind::Close) {
+      EXPECT_EQ(open ? t[i].group_span : t[i].span, open ? tokens[i].group_span : tokens[i].span)
+          << i;
+    }
+    EXPECT_EQ(t[i].resolution, tokens[i].resolution) << i;
   }
 }
 
-// Where a tree resolves rides in its tag byte: an answer's tokens cost the
-// same bytes wherever they resolve.
-TEST(Codec, CarriesEachTreesResolutionInItsTag) {
-  TokenStream s = norvane::syntax::quoted(5, "f(x)");
-  norvane::syntax::Token input = s[0];
-  input.resolution = norvane::syntax::Resolution::Own;
-  s.push_back(input);
-  input.resolution = norvane::syntax::Resolution::CallSite;
-  s.push_back(input);
-  const Bytes b = encode(s);
-  EXPECT_EQ(b.size(), 1 + 4 * 11 + 14 + 1U);  // version, four identifiers, a group
-  std::vector<int> tags;
-  for (const std::size_t at : {1, 12, 26, 37, 38, 49}) tags.push_back(b[at]);
-  EXPECT_EQ(tags, (std::vector<int>{0x10, 0x13, 0x10, 0x04, 0x00, 0x20}));
-  auto back = decode(b);
+// An answer without asks, as its made spans (span id, site) and the tags of
+// each group's trees, the top's last.
+struct Layout {
+  std::vector<std::pair<std::uint32_t, int>> made;
+  std::vector<std::vector<int>> groups;
+};
+
+Layout layout(const Bytes& b) {
+  std::size_t at = 1;
+  const auto n = [&] {
+    std::uint32_t v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      v |= static_cast<std::uint32_t>(b[at] & 0x7f) << shift;
+      if ((b[at++] & 0x80) == 0) return v;
+    }
+  };
+  Layout l;
+  for (std::uint32_t i = 0, made = n(); i < made; ++i) {
+    const std::uint32_t span = n();
+    l.made.emplace_back(span, b[at++]);
+  }
+  EXPECT_EQ(n(), 0U) << "asks";
+  // A tag, and the span after it when it has the bit.
+  const auto tag = [&] {
+    const int t = b[at++];
+    if ((t & NVM_NEW_SPAN) == 0 || t == NVM_TAG_LEAF || t == NVM_TAG_SUBGROUP) return t;
+    n();
+    return t & ~NVM_NEW_SPAN;
+  };
+  while (at < b.size()) {
+    if (tag() == NVM_TAG_GROUP) at += 1;  // the delimiter
+    const std::uint32_t count = n();
+    std::vector<int>& tags = l.groups.emplace_back();
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const int t = tag();
+      tags.push_back(t);
+      switch (t) {
+        case NVM_TAG_IDENT:
+          at += 1, at += n();
+          break;
+        case NVM_TAG_LITERAL:
+          at += n();
+          break;
+        case NVM_TAG_IDENT_AGAIN:
+        case NVM_TAG_LEAF_AT:
+        case NVM_TAG_LEAF:
+          n();
+          break;
+        case NVM_TAG_PUNCT:
+          at += 2;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return l;
+}
+
+constexpr int kIdent = NVM_TAG_IDENT;
+constexpr int kAgain = NVM_TAG_IDENT_AGAIN;
+constexpr int kLiteral = NVM_TAG_LITERAL;
+constexpr int kLeaf = NVM_TAG_LEAF;
+constexpr int kLeafAt = NVM_TAG_LEAF_AT;
+constexpr int kSub = NVM_TAG_SUBGROUP;
+
+// Every group comes after the groups inside it, the groups of one stream
+// from the last to the first, and the top last.
+TEST(Codec, AnswersRoundTripWithGroupsAfterTheirContents) {
+  TokenStream s;
+  norvane::syntax::quote(s, 5, "a(b [c] {}) {d} \"y\"");
+  expect_round_trip(s, {});
+  EXPECT_EQ(layout(norvane::tools::answer(s, {})).groups, (std::vector<std::vector<int>>{
+                                                              {kIdent},              // {d}
+                                                              {},                    // {}
+                                                              {kIdent},              // [c]
+                                                              {kIdent, kSub, kSub},  // (b [c] {})
+                                                              {kIdent, kSub, kSub, kLiteral},
+                                                          }));
+}
+
+// The input's identifiers and literals come back by number where the answer
+// holds them at their own spans with their texts; anything else is made.
+TEST(Codec, HandsTheInputsLeavesBackByNumber) {
+  const Bytes bytes = sample();
+  const TokenStream input = *decode(bytes);  // r#type : ( 1u8 ), spans 7 to 12
+  TokenStream s;
+  s.push_back(input[0]);  // r#type at its span: leaf 0
+  s.push_back(input[3]);  // 1u8: leaf 1
+  Token elsewhere = input[0];
+  elsewhere.span = 8;  // r#type at the span of `:`
+  s.push_back(elsewhere);
+  Token not_raw = input[0];
+  not_raw.raw = false;  // `type` at the span of r#type
+  s.push_back(not_raw);
+  Token mixed = input[0];
+  mixed.resolution = norvane::syntax::Resolution::MixedSite;
+  s.push_back(mixed);
+  Token literal = input[3];
+  literal.text = "2u8";  // another text at the span of 1u8
+  s.push_back(literal);
+  Token written_again = input[3];
+  written_again.text = "1u8";  // its text, written again: leaf 1
+  s.push_back(written_again);
+  expect_round_trip(s, input);
+  const Layout l = layout(norvane::tools::answer(s, input));
+  EXPECT_EQ(l.made, (std::vector<std::pair<std::uint32_t, int>>{{7, NVM_SITE_MIXED}}));
+  EXPECT_EQ(
+      l.groups,
+      (std::vector<std::vector<int>>{{kLeaf, kLeaf, kIdent, kIdent, kLeafAt, kLiteral, kLeaf}}));
+}
+
+// Each name is written once, and each span that resolves elsewhere than it
+// is located once; a token that resolves as its span does names the span.
+TEST(Codec, WritesEachNameAndEachMadeSpanOnce) {
+  TokenStream s = norvane::syntax::quoted(5, "f f");
+  Token raw = s[0];
+  raw.raw = true;
+  s.push_back(raw);
+  s.push_back(s[0]);
+  Token own = s[0];
+  own.resolution = norvane::syntax::Resolution::Own;
+  s.push_back(own);
+  Token call_site = s[0];
+  call_site.resolution = norvane::syntax::Resolution::CallSite;
+  s.push_back(call_site);
+  Token at_call_site = call_site;
+  at_call_site.span = norvane::syntax::kCallSite;
+  s.push_back(at_call_site);
+  const Bytes bytes = sample();
+  const TokenStream input = *decode(bytes);  // spans 7 to 12
+  const Layout l = layout(norvane::tools::answer(s, input));
+  EXPECT_EQ(l.made,
+            (std::vector<std::pair<std::uint32_t, int>>{{5, NVM_SITE_MIXED}, {5, NVM_SITE_CALL}}));
+  EXPECT_EQ(
+      l.groups,
+      (std::vector<std::vector<int>>{{kIdent, kAgain, kIdent, kAgain, kAgain, kAgain, kAgain}}));
+  // The call site itself resolves at the call site: it reads back as its
+  // own span.
+  s.back().resolution = norvane::syntax::Resolution::Own;
+  expect_round_trip(s, input);
+}
+
+// An identifier that asks the compiler is listed once per name, with its
+// refusal: the error at its span, rendered as every error is, its message
+// left open where the host writes the name.
+TEST(Codec, ListsTheIdentifiersThatAskWithTheirRefusals) {
+  TokenStream s = norvane::syntax::quoted(5, "x");
+  Token asks = s[0];
+  asks.text = "caf\xc3\xa9";
+  asks.len = 5;
+  asks.raw = true;
+  asks.span = 7;
+  asks.asks = true;
+  asks.refusal = norvane::syntax::Diag::InvalidCaptureName;
+  s.push_back(asks);
+  s.push_back(asks);
+  const TokenStream input;
+  expect_round_trip(s, input);
+  const Bytes bytes = norvane::tools::answer(s, input);
+  auto back = norvane::tools::decode_answer(bytes, input);
   ASSERT_TRUE(back) << back.error().message;
-  EXPECT_EQ((*back)[3].resolution, norvane::syntax::Resolution::MixedSite);  // the group's close
-  EXPECT_EQ((*back)[4].resolution, norvane::syntax::Resolution::Own);
-  EXPECT_EQ((*back)[5].resolution, norvane::syntax::Resolution::CallSite);
+  ASSERT_EQ(back->asks.size(), 1U);
+  const norvane::tools::Ask& ask = back->asks[0];
+  EXPECT_EQ(ask.name, "caf\xc3\xa9");
+  EXPECT_TRUE(ask.raw);
+  const auto errors = norvane::tools::rendered_errors(norvane::syntax::range_of(ask.refusal));
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_EQ(errors[0].message,
+            "`r#caf\xc3\xa9` is not a valid capture name: a capture is named by an identifier");
+  EXPECT_EQ(errors[0].first, 7U);
+  EXPECT_EQ(errors[0].last, 7U);
 }
 
 TEST(Codec, RefusesMalformedBuffers) {
@@ -114,9 +277,11 @@ TEST(Codec, RefusesMalformedBuffers) {
       {"unknown tag", {NVM_WIRE_VERSION, 9}},
       {"unclosed group", {NVM_WIRE_VERSION, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"stray group end", {NVM_WIRE_VERSION, 4}},
-      {"unknown resolution", {NVM_WIRE_VERSION, 0x31, ':', 0, 0, 0, 0, 0}},
-      {"group end with a resolution",
+      {"a tag with a high half", {NVM_WIRE_VERSION, 0x11, ':', 0, 0, 0, 0, 0}},
+      {"group end with a high half",
        {NVM_WIRE_VERSION, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14}},
+      {"an answer's tag", {NVM_WIRE_VERSION, NVM_TAG_LEAF, 0, 0, 0, 0}},
+      {"span id past 2^31", {NVM_WIRE_VERSION, 1, ':', 0, 0, 0, 0, 0x80}},
       {"bad punct", {NVM_WIRE_VERSION, 1, 'a', 0, 0, 0, 0, 0}},
       {"bad spacing", {NVM_WIRE_VERSION, 1, ':', 2, 0, 0, 0, 0}},
       {"bad delimiter", {NVM_WIRE_VERSION, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}},

@@ -1,7 +1,7 @@
 //! The calls into the compiler's token interface, counted per expansion and
 //! printed to standard error. Compiled only when the crate is built with
 //! `--cfg norvane_bridge_calls` (bench/expansion-cost does); `called!` in
-//! `bridge.rs` marks each call and is nothing otherwise.
+//! the bridge marks each call and is nothing otherwise.
 
 use std::cell::Cell;
 

@@ -62,13 +62,10 @@ extern "C" NVM_EXPORT std::uint32_t nvm_expand(std::uint32_t derive, const std::
       attribute ? norvane::run_attribute(static_cast<norvane::Attribute>(derive), range)
                 : norvane::run_derive(static_cast<norvane::Derive>(derive), range);
   if (!expansion.internal_error.empty()) return internal_error(out, expansion.internal_error);
-  const std::size_t size = norvane::bridge::encoded_size(expansion.tokens);
-  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): freed by nvm_buffer_free
-  auto* data = static_cast<std::uint8_t*>(std::malloc(size));
-  if (data == nullptr) return internal_error(out, message(Diag::OutOfMemory).text());
-  norvane::bridge::encode_to(expansion.tokens, data);
-  out->data = data;
-  out->len = size;
+  const norvane::bridge::Answer answer = norvane::bridge::encode_answer(expansion.tokens, *tokens);
+  if (answer.data == nullptr) return internal_error(out, message(Diag::OutOfMemory).text());
+  out->data = answer.data;
+  out->len = answer.size;
   return expansion.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK;
 }
 

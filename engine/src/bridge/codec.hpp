@@ -1,5 +1,5 @@
-// The byte codec of the C ABI: token streams to and from the wire format
-// described in norvane_macros.h.
+// The byte codec of the C ABI: the host's input to a token stream, and the
+// engine's answer to bytes, in the grammars described in norvane_macros.h.
 #pragma once
 
 #include <cstddef>
@@ -10,20 +10,23 @@
 
 namespace norvane::bridge {
 
-// Decodes the `size` bytes at `bytes`, a whole buffer. Tokens point into it,
-// so it must outlive them. Any malformation is an error at the call site with
-// a description; nothing is ever read out of bounds.
+// Decodes the `size` bytes at `bytes`, a whole input buffer. Tokens point
+// into it, so it must outlive them. Any malformation is an error at the call
+// site with a description; nothing is ever read out of bounds.
 syntax::Result<syntax::TokenStream> decode(const std::uint8_t* bytes, std::size_t size);
 
-// The number of bytes one token's record takes on the wire (a group's
-// opening record holds its three spans at offsets 2, 6 and 10), and the
-// number of bytes a stream encodes to.
-std::size_t encoded_size(const syntax::Token& t);
-std::size_t encoded_size(const syntax::TokenStream& tokens);
+// An answer's bytes, allocated with malloc for the host, which frees them
+// with `nvm_buffer_free`: `data` is null when there was no memory for them.
+struct Answer {
+  std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
 
-// The engine's answer, written to `out`, which has room for `encoded_size`
-// bytes: it is written once, straight into the buffer handed to the host.
-// A group carries its `group_span` as all three of its spans.
-void encode_to(const syntax::TokenStream& tokens, std::uint8_t* out);
+// The answer `tokens` to `input` (the stream `decode` gave): the input's
+// identifiers and literals that `tokens` holds at their own spans are handed
+// back by number, each span that resolves elsewhere than located is written
+// once, each name of the other identifiers once, groups after their
+// contents, and the identifiers that ask the compiler with their refusals.
+Answer encode_answer(const syntax::TokenStream& tokens, const syntax::TokenStream& input);
 
 }  // namespace norvane::bridge

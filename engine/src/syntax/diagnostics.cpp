@@ -19,6 +19,14 @@ Message fill(Diag d, std::initializer_list<std::string_view> arguments) {
   return Message(std::move(out));
 }
 
+Around around_hole(Diag d) {
+  using diagnostics_detail::kHoleMark;
+  const std::string_view text = diagnostics_detail::kTexts[static_cast<std::size_t>(d)];
+  const std::size_t open = text.find(kHoleMark);
+  const std::size_t close = text.find(kHoleMark, open + 1);
+  return {text.substr(0, open), text.substr(close + 1)};
+}
+
 Message message(Row<0> row) { return fill(row.diag(), {}); }
 Message message(Row<1> row, std::string_view a) { return fill(row.diag(), {a}); }
 Message message(Row<2> row, std::string_view a, std::string_view b) {

@@ -111,6 +111,15 @@ class Message {
   std::string text_;
 };
 
+// The text of a row with one hole around it: what comes before the hole and
+// what after, for a message whose argument the engine does not write (the
+// host writes a name the compiler refuses in its debug form).
+struct Around {
+  std::string_view before;
+  std::string_view after;
+};
+Around around_hole(Diag d);
+
 // The row's text with each hole filled by the argument of its name.
 Message fill(Diag d, std::initializer_list<std::string_view> arguments);
 

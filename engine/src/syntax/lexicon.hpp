@@ -27,6 +27,14 @@ constexpr bool is_ascii_ident_continue(char c) {
   return is_ascii_ident_start(c) || (c >= '0' && c <= '9');
 }
 
+// Whether every character of `s` is ASCII.
+constexpr bool is_ascii(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Whether `s` can be an identifier as far as its ASCII characters tell
 // (keywords included): ASCII identifier characters, not starting with a
 // digit. Every byte past ASCII is let through, for the compiler to judge.

@@ -56,6 +56,8 @@ enum class Resolution : std::uint8_t {
   CallSite    // at the call site
 };
 
+enum class Diag : std::uint8_t;  // the engine's messages (diagnostics.hpp)
+
 struct Token {
   const char* text = nullptr;  // identifier, literal or single punct char
   std::uint32_t len = 0;
@@ -73,6 +75,12 @@ struct Token {
   Spacing spacing = Spacing::Alone;
   bool raw = false;  // identifier written as r#name
   Resolution resolution = Resolution::Own;
+  // Ident: the compiler judges whether the text is an identifier (a name
+  // beyond ASCII, which Unicode's tables decide); when it refuses it, the
+  // answer is the error `refusal` at this token's span instead, the name in
+  // its one hole as Rust's debug form writes it.
+  bool asks = false;
+  Diag refusal{};
 
   [[nodiscard]] std::string_view str() const { return {text, len}; }
   [[nodiscard]] bool is_ident(std::string_view s) const {

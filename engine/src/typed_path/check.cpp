@@ -20,9 +20,9 @@ namespace {
 // that is a keyword only in some editions is written raw, which every
 // edition reads as that name: the engine does not know the crate's edition.
 // Characters past ASCII are the compiler's to judge: identifiers follow
-// Unicode's tables, which the engine does not carry, so the bridge asks the
-// compiler about every identifier of the answer whose text is not ASCII and
-// reports a refusal at the identifier, as this file would.
+// Unicode's tables, which the engine does not carry, so such a capture's
+// identifier asks the compiler (`captures_from_path`), with this file's
+// error for a name that is no identifier.
 Result<syntax::Ident> capture_ident(const Segment& capture) {
   std::string_view name = capture.text;
   const bool raw = name.starts_with(syntax::kRawPrefix);
@@ -98,6 +98,10 @@ Result<syntax::List<syntax::TokenStream>> captures_from_path(
     // raw, which the macro's edition reads as that name too.
     syntax::TokenStream capture = syntax::owned_ident(*ident);
     capture[0].resolution = syntax::Resolution::CallSite;
+    if (!syntax::is_ascii(ident->text)) {
+      capture[0].asks = true;
+      capture[0].refusal = Diag::InvalidCaptureName;
+    }
     captures.push_back(std::move(capture));
   }
   return captures;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "syntax/build.hpp"
+#include "syntax/lexicon.hpp"
 #include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
@@ -77,13 +78,6 @@ TokenStream self_pattern(SpanId span, const TokenStream& bindings) {
   return quoted(syntax::Site::own(span), "Self { #bindings }", {arg("bindings", bindings)});
 }
 
-bool is_ascii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // The format string of the display: the literal of `format_str_from_path`,
 // unless a capture's name is not ASCII. The compiler reads such a name in its
 // normal form (NFC), which the engine cannot make: then the string is put
@@ -93,7 +87,7 @@ TokenStream format_string(const syntax::List<Segment>& segments,
                           const syntax::List<TokenStream>& captures) {
   bool ascii = true;
   for (const Segment& s : segments) {
-    if (s.kind == Segment::Kind::Capture) ascii = ascii && is_ascii(s.text);
+    if (s.kind == Segment::Kind::Capture) ascii = ascii && syntax::is_ascii(s.text);
   }
   if (ascii) return syntax::string_literal(format_str_from_path(segments), kCallSite);
   syntax::List<TokenStream> parts;
@@ -102,7 +96,7 @@ TokenStream format_string(const syntax::List<Segment>& segments,
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) text += '/';
     const Segment& s = segments[i];
-    if (s.kind != Segment::Kind::Capture || is_ascii(s.text)) {
+    if (s.kind != Segment::Kind::Capture || syntax::is_ascii(s.text)) {
       append_format_segment(text, s);
     } else {
       text += '{';
