@@ -32,8 +32,10 @@ pub struct Build<'a> {
 struct Host<'a> {
     vars: Vars,
     out_dir: &'a str,
-    probe: String,
 }
+
+/// The probe's file, in `OUT_DIR`.
+const PROBE_FILE: &str = "engine-probe.cpp";
 
 impl Machine for Host<'_> {
     fn var(&self, base: &str) -> Option<(String, String)> {
@@ -58,7 +60,7 @@ impl Machine for Host<'_> {
     }
 
     fn preprocess(&self, program: &str, args: &[String]) -> Answer {
-        compile::preprocess(program, args, &self.probe, self.out_dir)
+        compile::preprocess(program, args, PROBE_FILE, self.out_dir)
     }
 }
 
@@ -92,9 +94,9 @@ pub fn build(build: &Build<'_>) {
     if !build.extra.is_empty() {
         include_dirs.push(cat(&[root, "/engine"]));
     }
-    let machine = Host { vars, out_dir: &out_dir, probe: "engine-probe.cpp".to_owned() };
-    if let Err(e) = fs::write(cat(&[&out_dir, "/", &machine.probe]), plan::PROBE) {
-        fail(format_args!("cannot write {out_dir}/{}: {e}", machine.probe));
+    let machine = Host { vars, out_dir: &out_dir };
+    if let Err(e) = fs::write(cat(&[&out_dir, "/", PROBE_FILE]), plan::PROBE) {
+        fail(format_args!("cannot write {out_dir}/{PROBE_FILE}: {e}"));
     }
     let inputs = plan::Inputs {
         target: &target,
@@ -118,24 +120,16 @@ pub fn build(build: &Build<'_>) {
     compile::fresh_dir(&out_dir, "engine-obj");
     let ext = plan.object_extension;
     let mut objects = Vec::new();
-    // The engine is one unit, whatever the machine: every source parses the
-    // same standard headers and instantiates the same templates, and each
-    // unit would pay for those again; a second unit costs half the CPU of
-    // the whole for an eighth less wall time on many cores, and on two
-    // cores, or in a service's build where other crates share the cores,
-    // that CPU is what a user waits for (see docs/PERFORMANCE.md). The units
-    // are compiled one after the other, on the one job Cargo gave the script.
+    // The engine is one unit whatever the machine (docs/ARCHITECTURE.md,
+    // "Building and linking", says why); the units are compiled one after
+    // the other, on the one job Cargo gave the script.
     let mut unit =
         compile::Unit { source: cat(&[root, "/engine/unity.cpp"]), object: cat(&["engine-obj/unity.", ext]) };
     compile::compile(&plan, &out_dir, &unit);
     objects.push(unit.object);
     if !build.extra.is_empty() {
-        let mut extra = Vec::new();
-        for source in build.extra {
-            extra.push((*source).to_owned());
-        }
         compile::fresh_dir(&out_dir, "engine-unity");
-        unit = compile::unit(&out_dir, "extra", &extra, build.extra_prelude, ext);
+        unit = compile::unit(&out_dir, "extra", build.extra, build.extra_prelude, ext);
         compile::compile(&plan, &out_dir, &unit);
         objects.push(unit.object);
     }

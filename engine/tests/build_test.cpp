@@ -59,8 +59,8 @@ TEST(Build, TheItemsNameResolvesAtTheMixedSiteUnlessItIsAKeywordThere) {
 }
 
 TEST(Build, SeparatedPutsTheSeparatorBetweenItemsOnly) {
-  const std::vector<TokenStream> none;
-  const std::vector<TokenStream> three = {quoted(1, "a"), quoted(2, "b<c>"), quoted(3, "d")};
+  const List<TokenStream> none;
+  const List<TokenStream> three = {quoted(1, "a"), quoted(2, "b<c>"), quoted(3, "d")};
   EXPECT_EQ(to_string(separated(none, ',', 0)), "");
   EXPECT_EQ(to_string(separated({three[0]}, ',', 0)), "a");
   const TokenStream list = separated(three, '+', 7);

@@ -20,7 +20,7 @@ using norvane::testing::Expanded;
 using norvane::testing::Source;
 
 // Segments as text: a text segment as it is, a capture as `<name>`, joined by `|`.
-std::string describe(const std::vector<tp::Segment>& segments) {
+std::string describe(const norvane::syntax::List<tp::Segment>& segments) {
   std::string out;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) out += '|';

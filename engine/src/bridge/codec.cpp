@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "norvane_macros.h"
 #include "syntax/diagnostics.hpp"
 #include "syntax/error.hpp"
 #include "syntax/lexicon.hpp"
+#include "syntax/list.hpp"
 #include "syntax/literal.hpp"
 
 namespace norvane::bridge {
@@ -127,7 +127,7 @@ syntax::Result<TokenStream> decode(const std::uint8_t* bytes, std::size_t size) 
   }
   TokenStream out;
   out.reserve(size / 8);
-  std::vector<std::uint32_t> open;  // indices of the Open tokens not yet closed
+  syntax::List<std::uint32_t> open;  // indices of the Open tokens not yet closed
   while (!r.done()) {
     std::uint8_t byte = 0;
     r.u8(byte);
@@ -363,7 +363,7 @@ class Leaves {
   }
 
   const TokenStream& input_;
-  std::vector<std::uint32_t> leaves_;  // the input's index of each leaf
+  syntax::List<std::uint32_t> leaves_;  // the input's index of each leaf
   Numbering by_span_;
   SpanId made_base_ = 1;
 };
@@ -430,7 +430,7 @@ class Writer {
 
   // The identifiers that ask the compiler, by the index of the first token
   // that asks, each name once.
-  [[nodiscard]] const std::vector<std::uint32_t>& asks() const { return asks_; }
+  [[nodiscard]] const syntax::List<std::uint32_t>& asks() const { return asks_; }
 
  private:
   [[nodiscard]] std::uint32_t made_count() const {
@@ -606,13 +606,13 @@ class Writer {
   std::uint32_t current_ = syntax::kCallSite;   // the span of the last item that gave one
   std::uint64_t last_key_ = ~std::uint64_t{0};  // the made span looked up last, and its number
   std::uint32_t last_made_ = 0;
-  std::vector<std::uint32_t> made_;  // span id and site of each made span
+  syntax::List<std::uint32_t> made_;  // span id and site of each made span
   Numbering made_by_key_{8};
-  std::vector<std::uint32_t> names_;  // the first identifier of each name
+  syntax::List<std::uint32_t> names_;  // the first identifier of each name
   Numbering names_by_key_{16};
   static constexpr std::size_t kRecent = 64;
   std::array<Recent, kRecent> recent_{};
-  std::vector<std::uint32_t> asks_;
+  syntax::List<std::uint32_t> asks_;
 };
 
 // The refusal of the identifier `t` that asks, as `made group* top`
@@ -641,7 +641,7 @@ Answer encode_answer(const TokenStream& tokens, const TokenStream& input) {
   if (!w.write()) return {};
   // The refusals, one after another, and where each ends.
   std::string refusals;
-  std::vector<std::uint32_t> ends;
+  syntax::List<std::uint32_t> ends;
   std::size_t asks = 0;  // the bytes of the asks after their count
   for (const std::uint32_t i : w.asks()) {
     const std::size_t from = refusals.size();

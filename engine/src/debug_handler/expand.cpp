@@ -5,11 +5,11 @@
 // so that the compiler reports an unmet bound there.
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "debug_handler/check.hpp"
 #include "debug_handler/debug_handler.hpp"
 #include "syntax/build.hpp"
+#include "syntax/list.hpp"
 #include "syntax/parse.hpp"
 #include "syntax/quote.hpp"
 
@@ -30,12 +30,14 @@ SpanId span_of(const syntax::Type& ty) { return syntax::inside_invisible(ty.toke
 
 // `A0, A1, ...`: a type parameter for each of `n` arguments.
 TokenStream argument_parameters(std::size_t n) {
-  std::vector<TokenStream> names(n);
+  syntax::List<TokenStream> names;
+  names.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
+    TokenStream& name = names.emplace_back();
     syntax::Token t =
-        syntax::ident_token({names[i].own("A" + std::to_string(i)), false, syntax::kCallSite});
+        syntax::ident_token({name.own("A" + std::to_string(i)), false, syntax::kCallSite});
     t.resolution = syntax::Resolution::MixedSite;
-    names[i].push_back(t);
+    name.push_back(t);
   }
   return syntax::separated(names, ',', syntax::kCallSite);
 }

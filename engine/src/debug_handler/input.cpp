@@ -3,9 +3,9 @@
 // over token trees, since the compiler hands an attribute only items that
 // parse.
 #include <utility>
-#include <vector>
 
 #include "debug_handler/input.hpp"
+#include "syntax/list.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
 
@@ -29,7 +29,7 @@ bool peek_pair(const Parser& p, char first, char second) {
 
 // Outer attributes: `#` and a bracket group each. The lint levels among
 // them go to `lint_levels` when it is given.
-void skip_attributes(Parser& p, std::vector<syntax::TokenRange>* lint_levels = nullptr) {
+void skip_attributes(Parser& p, syntax::List<syntax::TokenRange>* lint_levels = nullptr) {
   while (p.peek_punct('#') && is_open(p.peek_nth(1), syntax::Delimiter::Bracket)) {
     const Token* hash = p.peek();
     p.advance();

@@ -2,10 +2,9 @@
 // read of it.
 #pragma once
 
-#include <vector>
-
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/token.hpp"
 
@@ -24,13 +23,13 @@ struct Param {
 struct Function {
   // Its `#[allow(...)]`, `#[warn(...)]`, `#[deny(...)]` and `#[forbid(...)]`:
   // the lint levels the user set for the tokens the checks copy.
-  std::vector<syntax::TokenRange> lint_levels;
+  syntax::List<syntax::TokenRange> lint_levels;
   const syntax::Token* fn = nullptr;
   const syntax::Token* async = nullptr;  // null when not `async`
   syntax::Ident name;
   const syntax::Token* generics = nullptr;  // the `<` of the list, null when none
   const syntax::Token* params = nullptr;    // the `(` of the parameters
-  std::vector<Param> inputs;
+  syntax::List<Param> inputs;
   syntax::Optional<syntax::Type> output;  // after `->`
 };
 

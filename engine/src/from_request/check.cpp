@@ -26,8 +26,8 @@ namespace {
 // The `T` of every type written `State<T>` (the last path segment `State`
 // with exactly one argument, a type), in order; every other type gives
 // nothing.
-std::vector<syntax::Type> infer_state_types(const std::vector<syntax::Type>& types) {
-  std::vector<syntax::Type> out;
+syntax::List<syntax::Type> infer_state_types(const syntax::List<syntax::Type>& types) {
+  syntax::List<syntax::Type> out;
   for (const syntax::Type& ty : types) {
     if (auto inner = syntax::first_type_argument(ty, "State", 1)) out.push_back(*inner);
   }
@@ -41,8 +41,8 @@ syntax::Optional<TokenStream> state_from_via(const Ident& name, const syntax::Pa
 }
 
 // The `T` of every `State<T>` field, in field order.
-std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields) {
-  std::vector<syntax::Type> types;
+syntax::List<syntax::Type> infer_state_type_from_field_types(const syntax::Fields& fields) {
+  syntax::List<syntax::Type> types;
   types.reserve(fields.fields.size());
   for (const syntax::Field& f : fields.fields) types.push_back(f.ty);
   return infer_state_types(types);
@@ -50,9 +50,9 @@ std::vector<syntax::Type> infer_state_type_from_field_types(const syntax::Fields
 
 // The type of every field marked `#[from_request(via(State))]`; fields whose
 // attributes cannot be read say nothing here.
-std::vector<syntax::Type> infer_state_type_from_field_attributes(
-    const std::vector<FieldInput>& fields) {
-  std::vector<syntax::Type> out;
+syntax::List<syntax::Type> infer_state_type_from_field_attributes(
+    const syntax::List<FieldInput>& fields) {
+  syntax::List<syntax::Type> out;
   for (const FieldInput& f : fields) {
     if (!f.attrs) continue;
     const FieldAttrs& attrs = *f.attrs;
@@ -205,9 +205,9 @@ bool path_ident_is_state(const syntax::Path& path) {
 }
 
 State struct_state(const ContainerAttrs& attrs, const Ident& name, const syntax::Fields& fields,
-                   const std::vector<FieldInput>& records) {
+                   const syntax::List<FieldInput>& records) {
   if (attrs.state) return State::custom(tokens_of(attrs.state->value));
-  std::vector<TokenStream> candidates;
+  syntax::List<TokenStream> candidates;
   auto add = [&](TokenStream ty) {
     // Two distinct candidates already make the state ambiguous; comparing
     // every later one with all before it would cost the square of the fields.

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "from_request/attr.hpp"
 #include "from_request/from_request.hpp"
 #include "from_request/input.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/token.hpp"
 
@@ -40,7 +40,7 @@ class State {
 
   [[nodiscard]] Kind kind() const { return kind_; }
   // The parameters the implementation declares: none or `S`.
-  [[nodiscard]] std::vector<syntax::TokenStream> impl_generics() const;
+  [[nodiscard]] syntax::List<syntax::TokenStream> impl_generics() const;
   // The one argument of the implemented trait.
   [[nodiscard]] syntax::TokenStream trait_generics() const;
   // `S : ::std::marker::Send + ::std::marker::Sync ,` or nothing.
@@ -64,7 +64,7 @@ bool path_ident_is_state(const syntax::Path& path);
 // `via(State)` (the struct itself) name, else generic; candidates written
 // alike count once. Fields whose attributes cannot be read say nothing here.
 State struct_state(const ContainerAttrs& attrs, const syntax::Ident& name,
-                   const syntax::Fields& fields, const std::vector<FieldInput>& records);
+                   const syntax::Fields& fields, const syntax::List<FieldInput>& records);
 // The state of an enum: its `state(...)`, else the enum itself under
 // `via(State)`, else generic.
 State enum_state(const ContainerAttrs& attrs, const syntax::Ident& name);
@@ -88,7 +88,7 @@ struct Plan {
   const syntax::GenericParam* generic = nullptr;
   // EachField: every field in order, each record read; none while the state
   // is ambiguous, since no field's extraction is written then.
-  std::vector<FieldInput> fields;
+  syntax::List<FieldInput> fields;
   // Fails when the state type cannot be decided: its error is written after
   // the implementation.
   syntax::Result<void> state_decided;

@@ -259,7 +259,7 @@ TokenStream impl_struct_by_extracting_all_at_once(const syntax::Item& item, cons
   if (marker) marker = names.fresh((*marker)[0].str());
   const TokenStream t = generic ? names.fresh("T") : TokenStream{};
 
-  std::vector<TokenStream> impl_generics;
+  syntax::List<TokenStream> impl_generics;
   if (marker) impl_generics.push_back(*marker);
   for (TokenStream& g : own.impl_generics()) impl_generics.push_back(std::move(g));
   if (generic) {
@@ -271,7 +271,7 @@ TokenStream impl_struct_by_extracting_all_at_once(const syntax::Item& item, cons
     }
     impl_generics.push_back(std::move(param));
   }
-  std::vector<TokenStream> trait_args{own.trait_generics()};
+  syntax::List<TokenStream> trait_args{own.trait_generics()};
   if (marker) trait_args.push_back(*marker);
   const TokenStream trait_generics = syntax::separated(trait_args, ',', kCallSite);
 
@@ -323,7 +323,7 @@ TokenStream impl_enum_by_extracting_all_at_once(const syntax::Item& item, const 
 
 }  // namespace
 
-std::vector<TokenStream> State::impl_generics() const {
+syntax::List<TokenStream> State::impl_generics() const {
   if (kind_ == Kind::Custom) return {};
   return {ty_};
 }

@@ -6,8 +6,8 @@ namespace norvane::from_request {
 
 namespace {
 
-std::vector<FieldInput> read_fields(const syntax::Fields& fields) {
-  std::vector<FieldInput> out;
+syntax::List<FieldInput> read_fields(const syntax::Fields& fields) {
+  syntax::List<FieldInput> out;
   out.reserve(fields.fields.size());
   for (const syntax::Field& f : fields.fields) {
     out.push_back({&f, attr_parsing::parse_attrs<FieldAttrs>(kAttribute, f.attrs)});

@@ -4,11 +4,10 @@
 // that meets it first. Nothing else reads the attributes.
 #pragma once
 
-#include <vector>
-
 #include "from_request/attr.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/list.hpp"
 
 namespace norvane::from_request {
 
@@ -20,13 +19,13 @@ struct FieldInput {
 struct VariantInput {
   const syntax::Variant* variant;
   syntax::Result<FieldAttrs> attrs;
-  std::vector<FieldInput> fields;
+  syntax::List<FieldInput> fields;
 };
 
 struct Input {
   syntax::Result<ContainerAttrs> container;
-  std::vector<FieldInput> fields;      // a struct's
-  std::vector<VariantInput> variants;  // an enum's
+  syntax::List<FieldInput> fields;      // a struct's
+  syntax::List<VariantInput> variants;  // an enum's
 };
 
 Input read_input(const syntax::Item& item);

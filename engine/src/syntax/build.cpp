@@ -1,7 +1,6 @@
 #include "syntax/build.hpp"
 
 #include <string>
-#include <vector>
 
 #include "syntax/lexicon.hpp"
 #include "syntax/quote.hpp"
@@ -129,7 +128,7 @@ TokenStream member(const Field& field, std::uint32_t position) {
 
 TokenStream InputNames::fresh(std::string_view base) const {
   bool base_taken = false;
-  std::vector<std::uint32_t> suffixes;  // k of every `basek` added
+  List<std::uint32_t> suffixes;  // k of every `basek` added
   const auto see = [&](std::string_view text) {
     if (!text.starts_with(base)) return;
     const std::string_view suffix = text.substr(base.size());
@@ -181,7 +180,7 @@ Token punct_token(char c, SpanId span, Spacing spacing, Resolution resolution) {
 }
 }  // namespace
 
-TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId span) {
+TokenStream separated(const List<TokenStream>& items, char sep, SpanId span) {
   TokenStream out;
   std::size_t need = items.empty() ? 0 : items.size() - 1;
   for (const TokenStream& item : items) need += item.size();

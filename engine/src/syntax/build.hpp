@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "syntax/ast.hpp"
+#include "syntax/list.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
@@ -61,7 +61,7 @@ TokenStream member(const Field& field, std::uint32_t position);
 
 // The items one after another with the punctuation `sep` at `span` (resolving
 // at the mixed site) between two of them, none after the last.
-TokenStream separated(const std::vector<TokenStream>& items, char sep, SpanId span);
+TokenStream separated(const List<TokenStream>& items, char sep, SpanId span);
 
 // The identifiers of the input that a derive writes into its output, so
 // that the names of the implementation's own type parameters (`S`, `M`,
@@ -84,8 +84,8 @@ class InputNames {
     TokenRange tokens;
     std::string_view except;
   };
-  std::vector<Added> ranges_;
-  std::vector<std::string_view> idents_;
+  List<Added> ranges_;
+  List<std::string_view> idents_;
 };
 
 }  // namespace norvane::syntax

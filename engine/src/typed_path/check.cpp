@@ -77,7 +77,7 @@ Result<void> check_captures(const syntax::Fields& fields, Plan& plan) {
     case syntax::Fields::Kind::Named:
       break;
   }
-  Result<std::vector<syntax::TokenStream>> captures = captures_from_path(plan.path.segments);
+  Result<syntax::List<syntax::TokenStream>> captures = captures_from_path(plan.path.segments);
   if (!captures) return syntax::fail(std::move(captures.error()));
   plan.captures = std::move(*captures);
   return {};
@@ -85,8 +85,9 @@ Result<void> check_captures(const syntax::Fields& fields, Plan& plan) {
 
 }  // namespace
 
-Result<std::vector<syntax::TokenStream>> captures_from_path(const std::vector<Segment>& segments) {
-  std::vector<syntax::TokenStream> captures;
+Result<syntax::List<syntax::TokenStream>> captures_from_path(
+    const syntax::List<Segment>& segments) {
+  syntax::List<syntax::TokenStream> captures;
   for (const Segment& s : segments) {
     if (s.kind != Segment::Kind::Capture) continue;
     Result<syntax::Ident> ident = capture_ident(s);

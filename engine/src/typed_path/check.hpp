@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/token.hpp"
 #include "typed_path/input.hpp"
@@ -21,7 +21,7 @@ struct Plan {
   syntax::Token literal;  // the path literal as written
   PathTemplate path;
   // One identifier per capture, in template order; none for a unit struct.
-  std::vector<syntax::TokenStream> captures;
+  syntax::List<syntax::TokenStream> captures;
   syntax::Optional<syntax::Path> rejection;
 };
 
@@ -36,8 +36,8 @@ syntax::Result<void> check(const syntax::Item& item, Input& input, Plan& plan);
 // edition reserves (`gen`, `async`, ...), is a raw identifier. A name that is
 // not an identifier fails at the capture's span (the bridge has the compiler
 // judge names that are not ASCII).
-syntax::Result<std::vector<syntax::TokenStream>> captures_from_path(
-    const std::vector<Segment>& segments);
+syntax::Result<syntax::List<syntax::TokenStream>> captures_from_path(
+    const syntax::List<Segment>& segments);
 
 // "1 capture", "0 captures", "2 captures".
 std::string simple_pluralize(std::uint64_t count, std::string_view word);

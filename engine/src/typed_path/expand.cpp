@@ -2,10 +2,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "syntax/build.hpp"
 #include "syntax/lexicon.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
 #include "typed_path/check.hpp"
@@ -83,14 +83,14 @@ TokenStream self_pattern(SpanId span, const TokenStream& bindings) {
 // normal form (NFC), which the engine cannot make: then the string is put
 // together with `concat!`, and each such name is `stringify!` of the
 // identifier the compiler made of it.
-TokenStream format_string(const std::vector<Segment>& segments,
-                          const std::vector<TokenStream>& captures) {
+TokenStream format_string(const syntax::List<Segment>& segments,
+                          const syntax::List<TokenStream>& captures) {
   bool ascii = true;
   for (const Segment& s : segments) {
     if (s.kind == Segment::Kind::Capture) ascii = ascii && syntax::is_ascii(s.text);
   }
   if (ascii) return syntax::string_literal(format_str_from_path(segments), kCallSite);
-  std::vector<TokenStream> parts;
+  syntax::List<TokenStream> parts;
   std::string text;
   std::size_t capture = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -146,7 +146,7 @@ TokenStream map_err_rejection(const syntax::Optional<syntax::Path>& rejection,
 TokenStream expand_with_fields(const Token& name, const Plan& plan, const TokenStream& bindings) {
   const Token& path = plan.literal;
   const SpanId span = path.span;
-  std::vector<TokenStream> arguments;
+  syntax::List<TokenStream> arguments;
   arguments.reserve(plan.captures.size());
   std::size_t capture = 0;
   for (const Segment& s : plan.path.segments) {

@@ -16,7 +16,7 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path) {
   syntax::Result<std::string> value = syntax::string_literal_value(path);
   if (!value) return syntax::fail(std::move(value.error()));
   PathTemplate tmpl{.value = std::move(*value), .segments = {}, .captures = 0};
-  std::vector<Segment>& segments = tmpl.segments;
+  syntax::List<Segment>& segments = tmpl.segments;
   const std::string_view text = tmpl.value;
   for (std::size_t begin = 0;;) {
     std::size_t end = text.find('/', begin);
@@ -55,7 +55,7 @@ void append_format_segment(std::string& out, const Segment& s) {
   }
 }
 
-std::string format_str_from_path(const std::vector<Segment>& segments) {
+std::string format_str_from_path(const syntax::List<Segment>& segments) {
   std::string out;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) out += '/';

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/token.hpp"
 #include "typed_path/attr.hpp"
@@ -34,7 +34,7 @@ struct Segment {
 // are captures.
 struct PathTemplate {
   std::string value;
-  std::vector<Segment> segments;
+  syntax::List<Segment> segments;
   std::uint64_t captures = 0;
 };
 
@@ -45,7 +45,7 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path);
 // The path again with every capture as a named argument `{name}` (without
 // the `r#` of a raw name) and the braces of the text doubled, so that the
 // text renders as it is written.
-std::string format_str_from_path(const std::vector<Segment>& segments);
+std::string format_str_from_path(const syntax::List<Segment>& segments);
 // Appends what one segment writes into the format string (no `/`).
 void append_format_segment(std::string& out, const Segment& segment);
 
