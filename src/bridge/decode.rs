@@ -244,12 +244,12 @@ fn trees<'a>(r: Reader<'a>, table: &Table, refused: Option<&'a str>) -> TokenStr
         span_count: spans.len(),
         leaves,
         leaf_count: leaves.len(),
-        names: Vec::new(),
+        names: Vec::with_capacity(64),
         current: spans[0],
         refused,
     };
     // The groups made and not yet in the group that holds them.
-    let mut groups: Vec<TokenTree> = Vec::new();
+    let mut groups: Vec<TokenTree> = Vec::with_capacity(16);
     loop {
         let at = m.r.pos;
         let tag = m.r.u8("top");
