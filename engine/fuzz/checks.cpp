@@ -472,7 +472,7 @@ void check_abi(std::span<const std::uint8_t> bytes) {
     if (c.status == NVM_STATUS_COMPILE_ERROR) {
       NVM_CHECK(errors.size() == 1 && decoded->tokens.size() == 10,
                 "a compile error is not exactly one rendered error");
-      if (input.too_deep && errors[0].message.starts_with("groups nested")) {
+      if (input.too_deep && errors[0].message.view().starts_with("groups nested")) {
         NVM_CHECK(errors[0].first == *input.too_deep,
                   "the depth error is not at the first group past the limit");
       }
@@ -492,7 +492,7 @@ void check_expansions(const TokenStream& input, Groups groups) {
     const Expansion direct = run_derive(entry.derive, range);
     const Call c = call(static_cast<std::uint32_t>(entry.derive), wire);
     const std::string who = std::string(entry.name) + ": ";
-    NVM_CHECK(direct.internal_error.empty(), who + direct.internal_error);
+    NVM_CHECK(direct.internal_error.empty(), who + std::string(direct.internal_error));
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK),
               who + "the C ABI's status differs from the direct call's");
     NVM_CHECK(c.answer == tools::answer(direct.tokens, input),
@@ -531,7 +531,7 @@ void check_expansions(const TokenStream& input, Groups groups) {
   for (const AttributeEntry& entry : kAttributes) {
     const Expansion direct = run_attribute(entry.attribute, syntax::range_of(framed));
     const Call c = call(static_cast<std::uint32_t>(entry.attribute), framed_wire);
-    NVM_CHECK(direct.internal_error.empty(), "an attribute: " + direct.internal_error);
+    NVM_CHECK(direct.internal_error.empty(), "an attribute: " + std::string(direct.internal_error));
     NVM_CHECK(c.status == (direct.failed ? NVM_STATUS_COMPILE_ERROR : NVM_STATUS_OK) &&
                   c.answer == tools::answer(direct.tokens, framed),
               "an attribute: the C ABI's answer differs from the direct call's");
@@ -558,7 +558,7 @@ void check_expansions(const TokenStream& input, Groups groups) {
   switch (item->kind) {
     case syntax::Item::Kind::Struct:
       NVM_CHECK(as_struct.has_value(),
-                "a struct item is not a struct item: " + as_struct.error().message);
+                "a struct item is not a struct item: " + std::string(as_struct.error().message));
       break;
     case syntax::Item::Kind::Enum:
     case syntax::Item::Kind::Union:

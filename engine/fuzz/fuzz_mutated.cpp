@@ -191,7 +191,8 @@ class Editor {
   bool apply(std::uint8_t what, std::uint8_t where, std::uint8_t which) {
     auto parsed = norvane::syntax::parse_item(norvane::syntax::range_of(cur_));
     if (!parsed) {
-      broken(__FILE__, __LINE__, "an edit left the item unparseable: " + parsed.error().message);
+      broken(__FILE__, __LINE__,
+             "an edit left the item unparseable: " + std::string(parsed.error().message));
     }
     const Item& item = *parsed;
     switch (what % 8) {

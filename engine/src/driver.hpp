@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "derives.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/text.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane {
@@ -23,7 +23,7 @@ struct Expansion {
   bool failed = false;  // the tokens are a rendered compile error
   // A fault of the engine itself (a malformed code template), described as
   // an internal error; the tokens are then empty. Empty when none.
-  std::string internal_error;
+  syntax::Text internal_error;
   // The answer is "nesting too deep" because the input nests deeper than
   // this thread's stack takes: `run_derive` runs it again on a deep stack.
   bool wants_deep_stack = false;

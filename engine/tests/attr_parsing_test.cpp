@@ -55,7 +55,7 @@ template <class R>
 Read<R> read(const std::string& name, const std::string& attrs) {
   Read<R> r{lex_or_die(attrs + " struct S;"), norvane::syntax::fail(norvane::syntax::Error{})};
   auto item = norvane::syntax::parse_struct_item(norvane::syntax::range_of(r.src->tokens));
-  EXPECT_TRUE(item) << attrs << ": " << (item ? "" : item.error().message);
+  EXPECT_TRUE(item) << attrs << ": " << (item ? norvane::syntax::Text() : item.error().message);
   if (item) r.record = ap::parse_attrs<R>(name, item->attrs);
   return r;
 }

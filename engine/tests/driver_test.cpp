@@ -23,7 +23,7 @@ using norvane::testing::repeat;
 
 TEST(Error, RendersAnErrorAsEightTokenTreesAtItsTwoSpans) {
   TokenStream out;
-  norvane::syntax::render_error(out, {"say \"no\"", 4, 9});
+  norvane::syntax::render_error(out, {norvane::syntax::Text("say \"no\""), 4, 9});
   // `:` `:` `core` `:` `:` `compile_error` `!` `{` literal `}`
   ASSERT_EQ(out.size(), 10U);
   const char* texts[] = {":", ":", "core", ":", ":", "compile_error", "!"};
@@ -45,7 +45,7 @@ TEST(Error, RendersAnErrorAsEightTokenTreesAtItsTwoSpans) {
   EXPECT_EQ(out[9].kind, TokenKind::Close);
   const auto back = norvane::tools::rendered_errors(norvane::syntax::range_of(out));
   ASSERT_EQ(back.size(), 1U);
-  EXPECT_EQ(back[0], (norvane::syntax::Error{"say \"no\"", 4, 9}));
+  EXPECT_EQ(back[0], (norvane::syntax::Error{norvane::syntax::Text("say \"no\""), 4, 9}));
 }
 
 TEST(Driver, ParsesEachDeriveAsItsTargetBeforeExpanding) {

@@ -82,12 +82,12 @@ struct Source {
   [[nodiscard]] syntax::TokenRange all() const { return syntax::range_of(tokens); }
   [[nodiscard]] std::string at(syntax::SpanId span) const { return where(*lexed, span); }
   [[nodiscard]] std::string error(const syntax::Error& e) const {
-    return at(e.first) + " " + e.message;
+    return at(e.first) + " " + std::string(e.message);
   }
 };
 
 inline Diag located(const tools::LexedSource& src, const syntax::Error& e) {
-  return {e.message, where(src, e.first), where(src, e.last)};
+  return {std::string(e.message), where(src, e.first), where(src, e.last)};
 }
 
 // One derive run on Rust text that holds exactly the item.

@@ -25,7 +25,8 @@ std::string describe(const norvane::syntax::List<tp::Segment>& segments) {
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) out += '|';
     const tp::Segment& s = segments[i];
-    out += s.kind == tp::Segment::Kind::Capture ? "<" + s.text + ">" : s.text;
+    const std::string text(s.text);
+    out += s.kind == tp::Segment::Kind::Capture ? "<" + text + ">" : text;
   }
   return out;
 }

@@ -106,7 +106,9 @@ std::string quoted(char32_t c) {
       digits.insert(digits.begin(), kHex[v & 0xF]);
     out += "\\u{" + digits + "}";
   } else {
-    append_utf8(out, c);
+    syntax::Text text;
+    syntax::append_utf8(text, c);
+    out += std::string_view(text);
   }
   return out + "`";
 }

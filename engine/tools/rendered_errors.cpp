@@ -23,7 +23,7 @@ std::vector<syntax::Error> rendered_errors(syntax::TokenRange tokens) {
     }
     auto message = syntax::string_literal_value(t[i + 8]);
     errors.push_back(
-        {message ? std::move(*message) : std::string(t[i + 8].str()), t[i].span, t[i + 8].span});
+        {message ? std::move(*message) : syntax::Text(t[i + 8].str()), t[i].span, t[i + 8].span});
     i += 9;
   }
   return errors;

@@ -267,7 +267,9 @@ class StreamReader {
   std::string problem_;
 };
 
-syntax::Failure malformed(std::string what) { return syntax::fail({.message = std::move(what)}); }
+syntax::Failure malformed(std::string_view what) {
+  return syntax::fail({.message = syntax::Text(what)});
+}
 
 }  // namespace
 

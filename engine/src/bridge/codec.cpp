@@ -13,6 +13,7 @@
 #include "syntax/lexicon.hpp"
 #include "syntax/list.hpp"
 #include "syntax/literal.hpp"
+#include "syntax/text.hpp"
 
 namespace norvane::bridge {
 namespace {
@@ -91,12 +92,15 @@ class Reader {
   bool big_span_ = false;
 };
 
-std::string at(const Reader& r, const char* what) {
-  return std::string(what) + " at byte " + std::to_string(r.pos());
+syntax::Text at(const Reader& r, const char* what) {
+  syntax::Text out(what);
+  out += " at byte ";
+  out.append_number(r.pos());
+  return out;
 }
 
 // The failure of decode: the description of what is wrong, at the call site.
-syntax::Failure malformed(std::string description) {
+syntax::Failure malformed(syntax::Text description) {
   return syntax::fail({.message = std::move(description)});
 }
 
@@ -121,9 +125,11 @@ bool utf8(const Token& t) { return syntax::find_invalid_utf8(t.str()) == std::st
 syntax::Result<TokenStream> decode(const std::uint8_t* bytes, std::size_t size) {
   Reader r(bytes, size);
   std::uint8_t version = 0;
-  if (!r.u8(version)) return malformed(std::string("empty token buffer"));
+  if (!r.u8(version)) return malformed(syntax::Text("empty token buffer"));
   if (version != NVM_WIRE_VERSION) {
-    return malformed("unsupported wire version " + std::to_string(version));
+    syntax::Text description("unsupported wire version ");
+    description.append_number(version);
+    return malformed(std::move(description));
   }
   TokenStream out;
   out.reserve(size / 8);
@@ -196,7 +202,7 @@ syntax::Result<TokenStream> decode(const std::uint8_t* bytes, std::size_t size) 
     }
     out.push_back(t);
   }
-  if (!open.empty()) return malformed(std::string("unclosed group at end of token buffer"));
+  if (!open.empty()) return malformed(syntax::Text("unclosed group at end of token buffer"));
   return out;
 }
 
@@ -370,7 +376,7 @@ class Leaves {
 
 // The message of a refusal: the text before the refused name and after it.
 struct Hole {
-  std::string before;
+  syntax::Text before;
   std::string_view after;
 };
 
@@ -618,18 +624,17 @@ class Writer {
 // The refusal of the identifier `t` that asks, as `made group* top`
 // appended to `out`: its error at its span, rendered as every error is, with
 // the name left for the host to write. False when there was no memory.
-bool refusal(std::string& out, const Token& t, const Leaves& leaves) {
+bool refusal(syntax::Text& out, const Token& t, const Leaves& leaves) {
   TokenStream error;
   syntax::render_error(error, syntax::Error{.message = {}, .first = t.span, .last = t.span});
   const syntax::Around around = syntax::around_hole(t.refusal);
-  Hole hole{std::string(around.before), around.after};
+  Hole hole{syntax::Text(around.before), around.after};
   if (t.raw) hole.before += syntax::kRawPrefix;
   Writer w(leaves, error, &hole);
   if (!w.write()) return false;
-  const std::size_t at = out.size();
-  out.resize(at + w.made_size() + w.trees_size());
+  char* at = out.extend(w.made_size() + w.trees_size());
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes as chars
-  w.put_trees(w.put_made(reinterpret_cast<std::uint8_t*>(out.data() + at)));
+  w.put_trees(w.put_made(reinterpret_cast<std::uint8_t*>(at)));
   return true;
 }
 
@@ -640,7 +645,7 @@ Answer encode_answer(const TokenStream& tokens, const TokenStream& input) {
   Writer w(leaves, tokens, nullptr);
   if (!w.write()) return {};
   // The refusals, one after another, and where each ends.
-  std::string refusals;
+  syntax::Text refusals;
   syntax::List<std::uint32_t> ends;
   std::size_t asks = 0;  // the bytes of the asks after their count
   for (const std::uint32_t i : w.asks()) {

@@ -1,7 +1,5 @@
 // Every refusal of the attributes, in the order they are checked, and the
 // state type, which is refused when the arguments name two.
-#include <string>
-
 #include "debug_handler/check.hpp"
 #include "syntax/build.hpp"
 #include "syntax/parse.hpp"
@@ -52,7 +50,7 @@ Result<void> check_function(Attribute kind, const Function& f) {
     if (f.inputs.size() > kMaxArguments) {
       return syntax::fail(
           Error::over(f.inputs[kMaxArguments].tokens,
-                      message(Diag::TooManyArguments, std::to_string(kMaxArguments))));
+                      message(Diag::TooManyArguments, syntax::Text::number(kMaxArguments))));
     }
     return {};
   }

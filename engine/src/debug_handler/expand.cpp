@@ -3,7 +3,6 @@
 // calls (so the handler is no more used than it was) whose helpers are
 // functions with the framework's bounds, instantiated at the user's tokens
 // so that the compiler reports an unmet bound there.
-#include <string>
 #include <utility>
 
 #include "debug_handler/check.hpp"
@@ -34,8 +33,9 @@ TokenStream argument_parameters(std::size_t n) {
   names.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     TokenStream& name = names.emplace_back();
-    syntax::Token t =
-        syntax::ident_token({name.own("A" + std::to_string(i)), false, syntax::kCallSite});
+    syntax::Text text("A");
+    text.append_number(i);
+    syntax::Token t = syntax::ident_token({name.own(std::move(text)), false, syntax::kCallSite});
     t.resolution = syntax::Resolution::MixedSite;
     name.push_back(t);
   }

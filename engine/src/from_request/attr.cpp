@@ -1,6 +1,5 @@
 #include "from_request/attr.hpp"
 
-#include <string>
 #include <string_view>
 
 #include "syntax/lexicon.hpp"
@@ -12,8 +11,8 @@ using syntax::Result;
 namespace {
 
 // An identifier as the user writes it.
-std::string written_name(const syntax::Ident& ident) {
-  std::string out(ident.raw ? syntax::kRawPrefix : std::string_view{});
+syntax::Text written_name(const syntax::Ident& ident) {
+  syntax::Text out(ident.raw ? syntax::kRawPrefix : std::string_view{});
   out += ident.text;
   return out;
 }

@@ -3,7 +3,6 @@
 // generics they accept and the kinds of fields.
 #include "from_request/check.hpp"
 
-#include <string>
 #include <utility>
 
 #include "syntax/build.hpp"

@@ -1,6 +1,5 @@
 #include "from_request/check.hpp"
 
-#include <string>
 #include <utility>
 
 #include "syntax/build.hpp"
@@ -135,7 +134,7 @@ TokenStream renamed(syntax::TokenRange bounds, const Ident& from, const TokenStr
     const bool binding = next != nullptr && next->spacing == syntax::Spacing::Alone &&
                          (next->is_punct('=') || next->is_punct(':'));
     if (binding) continue;
-    if (text.empty()) text = out.own(std::string(to[0].str()));
+    if (text.empty()) text = out.own(syntax::Text(to[0].str()));
     syntax::Token name = to[0];
     name.text = text.data();
     out[i] = name;

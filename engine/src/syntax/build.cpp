@@ -1,9 +1,8 @@
 #include "syntax/build.hpp"
 
-#include <string>
-
 #include "syntax/lexicon.hpp"
 #include "syntax/quote.hpp"
+#include "syntax/text.hpp"
 
 namespace norvane::syntax {
 
@@ -36,13 +35,13 @@ TokenStream allow_deprecated(const Token& name) {
 
 TokenStream owned_ident(const Ident& ident) {
   TokenStream out;
-  const std::string_view text = out.own(std::string(ident.text));
+  const std::string_view text = out.own(Text(ident.text));
   out.push_back(ident_token({text, ident.raw, ident.span}));
   return out;
 }
 
 namespace {
-TokenStream literal(std::string text, SpanId span) {
+TokenStream literal(Text text, SpanId span) {
   TokenStream out;
   const std::string_view owned = out.own(std::move(text));
   Token t;
@@ -57,7 +56,7 @@ TokenStream literal(std::string text, SpanId span) {
 }  // namespace
 
 TokenStream unsuffixed_integer(std::uint64_t n, SpanId span) {
-  return literal(std::to_string(n), span);
+  return literal(Text::number(n), span);
 }
 
 namespace {
@@ -74,7 +73,7 @@ bool is_text_direction_char(std::string_view rest) {
 }  // namespace
 
 TokenStream string_literal(std::string_view text, SpanId span) {
-  std::string lit;
+  Text lit;
   lit.reserve(text.size() + 2);
   lit += '"';
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -160,7 +159,9 @@ TokenStream InputNames::fresh(std::string_view base) const {
     ++k;
   }
   TokenStream out;
-  const std::string_view text = out.own(std::string(base) + std::to_string(k));
+  Text name(base);
+  name.append_number(k);
+  const std::string_view text = out.own(std::move(name));
   Token t = ident_token({text, false, kCallSite});
   t.resolution = Resolution::MixedSite;
   out.push_back(t);

@@ -6,16 +6,16 @@ Message fill(Diag d, std::initializer_list<std::string_view> arguments) {
   using diagnostics_detail::kHoleMark;
   const std::string_view text = diagnostics_detail::kTexts[static_cast<std::size_t>(d)];
   diagnostics_detail::Names names;
-  std::string out;
+  Text out;
   std::size_t from = 0;
   for (std::size_t open = text.find(kHoleMark); open != std::string_view::npos;
        open = text.find(kHoleMark, from)) {
     const std::size_t close = text.find(kHoleMark, open + 1);
-    out.append(text.substr(from, open - from));
-    out.append(arguments.begin()[names.index(text.substr(open + 1, close - open - 1))]);
+    out += text.substr(from, open - from);
+    out += arguments.begin()[names.index(text.substr(open + 1, close - open - 1))];
     from = close + 1;
   }
-  out.append(text.substr(from));
+  out += text.substr(from);
   return Message(std::move(out));
 }
 

@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 #include <utility>
+
+#include "syntax/text.hpp"
 
 namespace norvane::syntax {
 
@@ -102,13 +103,13 @@ class Row {
 
 class Message {
  public:
-  [[nodiscard]] const std::string& text() const& { return text_; }
-  [[nodiscard]] std::string take() && { return std::move(text_); }
+  [[nodiscard]] const Text& text() const& { return text_; }
+  [[nodiscard]] Text take() && { return std::move(text_); }
 
  private:
-  explicit Message(std::string text) : text_(std::move(text)) {}
+  explicit Message(Text text) : text_(std::move(text)) {}
   friend Message fill(Diag d, std::initializer_list<std::string_view> arguments);
-  std::string text_;
+  Text text_;
 };
 
 // The text of a row with one hole around it: what comes before the hole and

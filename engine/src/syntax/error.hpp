@@ -4,17 +4,17 @@
 
 #include <cassert>
 #include <new>
-#include <string>
 #include <type_traits>
 #include <utility>
 
 #include "syntax/diagnostics.hpp"
+#include "syntax/text.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
 
 struct Error {
-  std::string message;
+  Text message;
   SpanId first = kCallSite;
   SpanId last = kCallSite;
 

@@ -51,7 +51,7 @@ int hex_digit(char c) {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Resolves the escapes of an ordinary string's text; false on a malformed one.
-bool unescape(std::string_view s, std::string& out) {
+bool unescape(std::string_view s, Text& out) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '\\') {
       if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;  // CRLF reads as LF
@@ -157,7 +157,7 @@ std::size_t find_invalid_utf8(std::string_view s) {
   return std::string_view::npos;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
+void append_utf8(Text& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -179,9 +179,9 @@ bool is_string_literal(const Token& t) {
   return t.kind == TokenKind::Literal && string_body(t.str()).has_value();
 }
 
-Result<std::string> string_literal_value(const Token& t) {
+Result<Text> string_literal_value(const Token& t) {
   const Optional<Body> body = t.kind == TokenKind::Literal ? string_body(t.str()) : kNone;
-  std::string out;
+  Text out;
   if (body && body->raw) {
     for (std::size_t i = 0; i < body->text.size(); ++i) {
       if (body->text[i] == '\r' && i + 1 < body->text.size() && body->text[i + 1] == '\n') continue;

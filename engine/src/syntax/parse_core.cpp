@@ -7,7 +7,6 @@
 // which closes over the invisible groups that a node opened and trims or widens
 // the range when the node started or ended inside one.
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "syntax/lexicon.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/text.hpp"
 
 namespace norvane::syntax {
 namespace {
@@ -329,7 +329,7 @@ bool Lookahead::peek_string_literal() {
 Error Lookahead::error() const {
   // What was tried, as a message shows it.
   const auto shown = [this](std::size_t i) {
-    std::string out;
+    Text out;
     if (tried_[i].quoted) out += '`';
     out += tried_[i].text;
     if (tried_[i].quoted) out += '`';
@@ -345,7 +345,7 @@ Error Lookahead::error() const {
     default:
       break;
   }
-  std::string list;
+  Text list;
   for (std::size_t i = 0; i < count_; ++i) {
     if (i != 0) list += ", ";
     list += shown(i);

@@ -1,9 +1,9 @@
 // Attributes, visibility, fields, variants and items.
 #include <cstdint>
-#include <string>
 #include <utility>
 
 #include "syntax/parse.hpp"
+#include "syntax/text.hpp"
 
 namespace norvane::syntax {
 namespace {
@@ -238,7 +238,7 @@ Result<void> check_group_depth(TokenRange input) {
   std::uint32_t depth = 0;
   for (const Token* t = input.begin; t < input.end; ++t) {
     if (t->kind == TokenKind::Open && ++depth > kMaxGroupDepth) {
-      return fail(Error::at(t->span, message(Diag::GroupsTooDeep, std::to_string(kMaxGroupDepth))));
+      return fail(Error::at(t->span, message(Diag::GroupsTooDeep, Text::number(kMaxGroupDepth))));
     }
     if (t->kind == TokenKind::Close) --depth;
   }

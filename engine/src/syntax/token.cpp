@@ -2,15 +2,14 @@
 
 #include <cstring>
 #include <new>
-#include <string>
 #include <string_view>
 #include <utility>
 
 namespace norvane::syntax {
 
-struct TokenStream::Text {
+struct TokenStream::Shared {
   std::size_t holders;
-  std::string text;
+  Text text;
 };
 
 namespace {
@@ -103,12 +102,12 @@ void TokenStream::append(const Token* first, const Token* last) {
 void TokenStream::make_room_for_texts(std::size_t n) {
   if (text_count_ + n <= text_capacity_) return;
   const std::size_t capacity = next_capacity(text_capacity_, text_count_ + n);
-  texts_ =
-      static_cast<Text**>(regrow(static_cast<void*>(texts_), text_count_, capacity, sizeof(Text*)));
+  texts_ = static_cast<Shared**>(
+      regrow(static_cast<void*>(texts_), text_count_, capacity, sizeof(Shared*)));
   text_capacity_ = capacity;
 }
 
-void TokenStream::hold(Text* const* texts, std::size_t n) {
+void TokenStream::hold(Shared* const* texts, std::size_t n) {
   if (n == 0) return;
   make_room_for_texts(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -117,9 +116,9 @@ void TokenStream::hold(Text* const* texts, std::size_t n) {
   }
 }
 
-std::string_view TokenStream::own(std::string text) {
+std::string_view TokenStream::own(Text text) {
   make_room_for_texts(1);
-  Text* owned = new Text{1, std::move(text)};
+  Shared* owned = new Shared{1, std::move(text)};
   texts_[text_count_++] = owned;
   return owned->text;
 }

@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <string_view>
+
+#include "syntax/text.hpp"
 
 namespace norvane::syntax {
 
@@ -169,7 +170,7 @@ class TokenStream {
 
   // Keeps `text` alive as long as this stream (or one it is appended to) and
   // returns a view of it for a token.
-  std::string_view own(std::string text);
+  std::string_view own(Text text);
 
   // Appends another stream's tokens and shares ownership of its text; takes
   // its fault when this stream has none.
@@ -189,13 +190,13 @@ class TokenStream {
   // so views of it stay valid while any holder does. The streams sharing a
   // text all belong to one expansion, on one thread, so the count needs no
   // atomics.
-  struct Text;
+  struct Shared;
 
   // At least `n` tokens of room, at least doubling.
   void grow_to(std::size_t n);
   void make_room_for_texts(std::size_t n);
   // Shares `n` texts of another stream.
-  void hold(Text* const* texts, std::size_t n);
+  void hold(Shared* const* texts, std::size_t n);
   void release();
   // Takes the other's storage, leaving it empty; this stream holds none.
   void take(TokenStream& other) noexcept;
@@ -203,7 +204,7 @@ class TokenStream {
   Token* tokens_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  Text** texts_ = nullptr;  // each held once by this stream
+  Shared** texts_ = nullptr;  // each held once by this stream
   std::size_t text_count_ = 0;
   std::size_t text_capacity_ = 0;
   TemplateFault fault_ = TemplateFault::None;

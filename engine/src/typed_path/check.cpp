@@ -1,7 +1,6 @@
 // The refusals of #[derive(TypedPath)], in the order they are reported.
 #include "typed_path/check.hpp"
 
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -49,7 +48,7 @@ Result<void> check_path(const syntax::Token& literal, const PathTemplate& path) 
   if (path.value.empty()) {
     return syntax::fail(Error::at(literal.span, syntax::message(Diag::EmptyPath)));
   }
-  if (!path.value.starts_with('/')) {
+  if (!path.value.view().starts_with('/')) {
     return syntax::fail(Error::at(literal.span, syntax::message(Diag::PathWithoutSlash)));
   }
   return {};
@@ -107,8 +106,8 @@ Result<syntax::List<syntax::TokenStream>> captures_from_path(
   return captures;
 }
 
-std::string simple_pluralize(std::uint64_t count, std::string_view word) {
-  std::string out = std::to_string(count);
+syntax::Text simple_pluralize(std::uint64_t count, std::string_view word) {
+  syntax::Text out = syntax::Text::number(count);
   out += ' ';
   out += word;
   if (count != 1) out += 's';

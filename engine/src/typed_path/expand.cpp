@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -91,7 +90,7 @@ TokenStream format_string(const syntax::List<Segment>& segments,
   }
   if (ascii) return syntax::string_literal(format_str_from_path(segments), kCallSite);
   syntax::List<TokenStream> parts;
-  std::string text;
+  syntax::Text text;
   std::size_t capture = 0;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) text += '/';
@@ -104,7 +103,7 @@ TokenStream format_string(const syntax::List<Segment>& segments,
       Token name = captures[capture][0];
       name.raw = false;  // `stringify!` would write the `r#`
       parts.push_back(quoted(kCallSite, "::core::stringify!(#name)", {arg("name", name)}));
-      text = "}";
+      text = syntax::Text("}");
     }
     if (s.kind == Segment::Kind::Capture) ++capture;
   }

@@ -3,7 +3,6 @@
 #include "typed_path/input.hpp"
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -13,7 +12,7 @@
 namespace norvane::typed_path {
 
 syntax::Result<PathTemplate> parse_path(const syntax::Token& path) {
-  syntax::Result<std::string> value = syntax::string_literal_value(path);
+  syntax::Result<syntax::Text> value = syntax::string_literal_value(path);
   if (!value) return syntax::fail(std::move(value.error()));
   PathTemplate tmpl{.value = std::move(*value), .segments = {}, .captures = 0};
   syntax::List<Segment>& segments = tmpl.segments;
@@ -24,13 +23,13 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path) {
     const std::string_view piece = text.substr(begin, end - begin);
     if (piece.starts_with(':') || piece.starts_with('*')) {
       segments.push_back({.kind = Segment::Kind::Capture,
-                          .text = std::string(piece.substr(1)),
+                          .text = syntax::Text(piece.substr(1)),
                           .span = path.span,
                           .wildcard = piece.starts_with('*')});
       ++tmpl.captures;
     } else {
       segments.push_back(
-          {.kind = Segment::Kind::Text, .text = std::string(piece), .span = path.span});
+          {.kind = Segment::Kind::Text, .text = syntax::Text(piece), .span = path.span});
     }
     if (end == text.size()) break;
     begin = end + 1;
@@ -38,7 +37,7 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path) {
   return tmpl;
 }
 
-void append_format_segment(std::string& out, const Segment& s) {
+void append_format_segment(syntax::Text& out, const Segment& s) {
   if (s.kind == Segment::Kind::Capture) {
     // The format string names the argument without `r#`: rustc refuses
     // raw names there, and matches `{type}` with the argument `r#type`.
@@ -55,8 +54,8 @@ void append_format_segment(std::string& out, const Segment& s) {
   }
 }
 
-std::string format_str_from_path(const syntax::List<Segment>& segments) {
-  std::string out;
+syntax::Text format_str_from_path(const syntax::List<Segment>& segments) {
+  syntax::Text out;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i != 0) out += '/';
     append_format_segment(out, segments[i]);

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/list.hpp"
 #include "syntax/optional.hpp"
+#include "syntax/text.hpp"
 #include "syntax/token.hpp"
 #include "typed_path/attr.hpp"
 
@@ -21,7 +21,7 @@ namespace norvane::typed_path {
 struct Segment {
   enum class Kind : std::uint8_t { Text, Capture };
   Kind kind = Kind::Text;
-  std::string text;  // Text: the characters as they are; Capture: the name
+  syntax::Text text;  // Text: the characters as they are; Capture: the name
   syntax::SpanId span = syntax::kCallSite;
   bool wildcard = false;  // a `*name` capture, which takes the rest of the path
 
@@ -33,7 +33,7 @@ struct Segment {
 // first segment is the empty text before it), and how many of the segments
 // are captures.
 struct PathTemplate {
-  std::string value;
+  syntax::Text value;
   syntax::List<Segment> segments;
   std::uint64_t captures = 0;
 };
@@ -45,9 +45,9 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path);
 // The path again with every capture as a named argument `{name}` (without
 // the `r#` of a raw name) and the braces of the text doubled, so that the
 // text renders as it is written.
-std::string format_str_from_path(const syntax::List<Segment>& segments);
+syntax::Text format_str_from_path(const syntax::List<Segment>& segments);
 // Appends what one segment writes into the format string (no `/`).
-void append_format_segment(std::string& out, const Segment& segment);
+void append_format_segment(syntax::Text& out, const Segment& segment);
 
 struct Input {
   syntax::Result<Attrs> attrs;
