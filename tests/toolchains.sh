@@ -43,10 +43,15 @@ libcxx() {
   mkdir -p "$bin"
   ln -sf "$(command -v clang++-16)" "$bin/c++"
   rust_suites libcxx16 PATH="$bin:$PATH" CXXSTDLIB=c++
-  # The engine in the proc-macro is libc++'s, not libstdc++'s.
+  # The C++ runtime in the proc-macro is libc++'s, not libstdc++'s. The engine
+  # calls nothing of the standard library's but its allocation, so the
+  # runtime shows in its support code: libc++abi's type information, and
+  # none of libstdc++'s own namespace.
   local so
   for so in "$scratch"/libcxx16/debug/deps/libnorvane_macros-*.so; do
-    [ "$(nm "$so" | grep -c ' _ZNSt3__1')" -gt 0 ] || { echo "$so holds no libc++ code"; return 1; }
+    [ "$(nm "$so" | grep -c '_ZN10__cxxabiv116__shim_type_info')" -gt 0 ] ||
+      { echo "$so holds no libc++abi code"; return 1; }
+    [ "$(nm "$so" | grep -c '_ZN9__gnu_cxx')" -eq 0 ] || { echo "$so holds libstdc++ code"; return 1; }
   done
 }
 

@@ -592,7 +592,7 @@ std::uint32_t syntax_error_derives(const TokenStream& input) {
   for (const DeriveEntry& entry : kDerives) {
     const Expansion e = run_derive(entry.derive, range);
     for (const syntax::Error& err : tools::rendered_errors(syntax::range_of(e.tokens))) {
-      if (tools::looks_like_syntax_error(err.message) &&
+      if (tools::looks_like_syntax_error(std::string_view(err.message)) &&
           !(not_struct && err.message == "expected `struct`")) {
         bits |= 1U << static_cast<unsigned>(entry.derive);
       }

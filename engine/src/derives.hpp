@@ -10,9 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "norvane_macros.h"
+#include "syntax/str.hpp"
 
 namespace norvane {
 
@@ -28,8 +28,8 @@ enum class ParseTarget : std::uint8_t { AnyItem, StructItem };
 
 struct DeriveEntry {
   Derive derive;
-  std::string_view name;    // `FromRequest`
-  std::string_view helper;  // `from_request`
+  syntax::Str name;    // `FromRequest`
+  syntax::Str helper;  // `from_request`
   ParseTarget target;
 };
 
@@ -64,7 +64,7 @@ enum class Attribute : std::uint8_t {
 
 struct AttributeEntry {
   Attribute attribute;
-  std::string_view name;  // `debug_handler`
+  syntax::Str name;  // `debug_handler`
 };
 
 #if defined(NVM_DEBUG_CHECKS)

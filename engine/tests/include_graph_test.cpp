@@ -1,6 +1,6 @@
 // The engine's include graph runs one way: the C entry points over the
 // driver, the driver over the derives and the attributes, those over the
-// list of derives and the attribute machinery, that over the syntax, and all
+// list of derives and the attribute machinery, both over the syntax, and all
 // over the C header. The test reads the `#include "..."` lines of every file
 // under engine/src, which files call the reader of helper attributes, and
 // the includes of the unity unit that build.rs compiles.
@@ -45,7 +45,7 @@ bool may_include(const std::string& from, const std::string& to) {
   static const std::map<std::string, std::set<std::string>> below = {
       {"entry", {"driver", "derive-list", "codec", "syntax", "c-header"}},
       {"driver", {"derive-list", "attributes", "syntax", "c-header"}},  // and every derive
-      {"derive-list", {"c-header"}},
+      {"derive-list", {"syntax", "c-header"}},
       {"attributes", {"syntax"}},
       {"codec", {"syntax", "c-header"}},
       {"syntax", {"c-header"}},

@@ -33,7 +33,7 @@ std::string text(TokenRange r) {
       out += t->kind == TokenKind::Open ? "«" : "»";
     } else {
       if (t->raw) out += "r#";
-      out += t->str();
+      out += std::string_view(t->str());
     }
     prev_word = word;
   }
@@ -145,7 +145,7 @@ std::string describe(const Item& item) {
     case Item::Kind::Other:
       return item.keyword == nullptr ? "other" : "other " + std::string(item.keyword->str());
   }
-  out += item.ident.text;
+  out += std::string_view(item.ident.text);
   if (item.generics.lt != nullptr) {
     out += "<";
     for (const GenericParam& p : item.generics.params) {
@@ -705,7 +705,7 @@ std::string describe(const Path& p) {
     const PathSegment& seg = p.segments[i];
     if (i != 0) out += " :: ";
     out += seg.ident.raw ? "r#" : "";
-    out += seg.ident.text;
+    out += std::string_view(seg.ident.text);
     if (seg.args_kind == PathSegment::Args::Paren) out += "(..)";
     if (seg.args_kind != PathSegment::Args::Angle) continue;
     out += "<";

@@ -16,7 +16,7 @@ using syntax::TokenKind;
 const Token* close_of(const Token* open) { return open + open->link; }
 
 // The derive written `name`.
-std::optional<Derive> find_derive(std::string_view name) {
+std::optional<Derive> find_derive(syntax::Str name) {
   for (const norvane::DeriveEntry& row : kDerives) {
     if (row.name == name) return row.derive;
   }

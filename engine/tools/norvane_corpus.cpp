@@ -78,7 +78,7 @@ void check_item(const LexedSource& src, const fs::path& file,
       continue;
     }
     for (const auto& err : norvane::tools::rendered_errors(norvane::syntax::range_of(e.tokens))) {
-      if (!norvane::tools::looks_like_syntax_error(err.message) ||
+      if (!norvane::tools::looks_like_syntax_error(std::string_view(err.message)) ||
           (not_struct && err.message == "expected `struct`")) {
         continue;
       }

@@ -145,7 +145,7 @@ std::string derive_names() {
   std::string names;
   for (std::size_t i = 0; i < all.size(); ++i) {
     names += i == 0 ? "" : i + 1 == all.size() ? " or " : ", ";
-    names += all[i].name;
+    names += std::string_view(all[i].name);
   }
   return names;
 }

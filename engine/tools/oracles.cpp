@@ -164,7 +164,8 @@ std::optional<std::string> check_from_ref_types(const std::vector<WrittenField>&
 std::optional<std::string> raw_text_direction_literal(const syntax::TokenStream& input,
                                                       const syntax::TokenStream& output) {
   for (const Token& t : output) {
-    if (t.kind != TokenKind::Literal || !has_text_direction_char(t.str())) continue;
+    if (t.kind != TokenKind::Literal || !has_text_direction_char(std::string_view(t.str())))
+      continue;
     const bool handed_back = std::ranges::any_of(input, [&](const Token& in) {
       return in.kind == TokenKind::Literal && in.span == t.span && in.str() == t.str();
     });
@@ -177,7 +178,7 @@ std::optional<std::string> bare_reserved_capture(const syntax::TokenStream& inpu
                                                  const syntax::TokenStream& output) {
   for (const Token& t : output) {
     if (t.kind != TokenKind::Ident || t.raw) continue;
-    const std::string_view text = t.str();
+    const syntax::Str text = t.str();
     if (text != "async" && text != "await" && text != "dyn" && text != "try" && text != "gen") {
       continue;
     }

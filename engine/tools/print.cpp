@@ -100,12 +100,12 @@ std::string to_string(TokenRange tokens) {
         out += delimiter_chars(t->delim)[1];
         break;
       case TokenKind::Ident:
-        if (t->raw) out += syntax::kRawPrefix;
-        out += t->str();
+        if (t->raw) out += std::string_view(syntax::kRawPrefix);
+        out += std::string_view(t->str());
         break;
       case TokenKind::Punct:
       case TokenKind::Literal:
-        out += t->str();
+        out += std::string_view(t->str());
         break;
     }
     prev_ends_path_sep = t->is_punct(':') && prev != nullptr && prev->is_punct(':') &&

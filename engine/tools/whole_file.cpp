@@ -138,18 +138,18 @@ class Splicer {
 };
 
 // `#[name ...]` at `t`, where `name` is one of `names`.
-bool is_helper(const Token* t, const Token* end, const std::vector<std::string_view>& names) {
+bool is_helper(const Token* t, const Token* end, const std::vector<syntax::Str>& names) {
   if (!t->is_punct('#') || t + 2 >= end || !t[1].is_open(Delimiter::Bracket)) return false;
   const Token* first = t + 2;
   if (first == t + 1 + t[1].link) return false;
   return std::any_of(names.begin(), names.end(),
-                     [&](std::string_view name) { return first->is_ident(name); });
+                     [&](syntax::Str name) { return first->is_ident(name); });
 }
 
 void edit_item(Splicer& splicer, const LexedSource& src, const ItemCode& item) {
   const Token* tokens = src.tokens.data();
   const Token* end = tokens + item.item->end;
-  std::vector<std::string_view> helpers;
+  std::vector<syntax::Str> helpers;
   helpers.reserve(item.item->derives.size());
   for (const DeriveRequest& r : item.item->derives)
     helpers.push_back(derive_entry(r.derive).helper);

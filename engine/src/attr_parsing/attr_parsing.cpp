@@ -19,7 +19,7 @@ Key flag(const Keyword& keyword, Flag& slot) {
   return {.kind = Key::Kind::Flag, .keyword = keyword, .name = keyword.display, .slot = &slot};
 }
 
-Key literal(std::string_view name, Optional<Token>& slot) {
+Key literal(syntax::Str name, Optional<Token>& slot) {
   return {.kind = Key::Kind::Literal,
           .keyword = {.text = {}, .display = "string literal"},
           .name = name,
@@ -182,7 +182,7 @@ Result<void> read_entry(ArgumentList& in, const Key& key) {
 // The argument list of one attribute that takes part, into the keys' slots:
 // entries in any order, each followed by at most one comma; then what is
 // left over.
-Result<void> read_arguments(std::string_view name, const syntax::Attribute& attr, const Key* keys,
+Result<void> read_arguments(syntax::Str name, const syntax::Attribute& attr, const Key* keys,
                             std::size_t count) {
   using syntax::Attribute;
   switch (attr.meta) {
@@ -219,8 +219,8 @@ Result<void> read_arguments(std::string_view name, const syntax::Attribute& attr
 
 }  // namespace
 
-Result<void> read_attrs(std::string_view name, syntax::Seq<syntax::Attribute> attrs,
-                        const Key* record, const Key* scratch, std::size_t count) {
+Result<void> read_attrs(syntax::Str name, syntax::Seq<syntax::Attribute> attrs, const Key* record,
+                        const Key* scratch, std::size_t count) {
   for (const syntax::Attribute& attr : attrs) {
     if (!attr.path_is_ident(name)) continue;
     for (std::size_t i = 0; i < count; ++i) clear(scratch[i]);

@@ -17,13 +17,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <utility>
 
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::attr_parsing {
 
@@ -33,8 +33,8 @@ using syntax::Result;
 // A custom keyword: an identifier with exactly this text. Keywords are
 // ordinary identifiers everywhere else; nothing is reserved.
 struct Keyword {
-  std::string_view text;     // `via`
-  std::string_view display;  // "`via`": what messages show (static storage)
+  syntax::Str text;     // `via`
+  syntax::Str display;  // "`via`": what messages show (static storage)
 
   [[nodiscard]] bool peek(const syntax::Parser& p) const { return p.peek_ident(text); }
   bool peek(syntax::Lookahead& la) const { return la.peek_ident(text, display); }
@@ -76,7 +76,7 @@ struct Key {
   // lookahead says it looked for.
   Keyword keyword;
   // What "... specified more than once" calls the key.
-  std::string_view name;
+  syntax::Str name;
   void* slot;
   PathCheck check = nullptr;
 };
@@ -85,7 +85,7 @@ struct Key {
 Key flag(const Keyword& keyword, Flag& slot);
 // A string literal, called `name` when it is given twice. Repeated in one
 // attribute, the last one stands.
-Key literal(std::string_view name, syntax::Optional<syntax::Token>& slot);
+Key literal(syntax::Str name, syntax::Optional<syntax::Token>& slot);
 // `keyword(value)`, the value checked by `check` when one is given; repeated
 // in one attribute, it is refused at its second keyword once its value has
 // been read.
@@ -98,12 +98,12 @@ Key keyed(const Keyword& keyword, Entry<syntax::Type>& slot);
 // entries join the first. A key that two attributes give is refused at the
 // later attribute's keyword, the keys taken in the record's order. The first
 // failure wins and the attributes after it are not read.
-[[nodiscard]] Result<void> read_attrs(std::string_view name, syntax::Seq<syntax::Attribute> attrs,
+[[nodiscard]] Result<void> read_attrs(syntax::Str name, syntax::Seq<syntax::Attribute> attrs,
                                       const Key* record, const Key* scratch, std::size_t count);
 
 // The record of every attribute named `name` among `attrs`.
 template <class R>
-Result<R> parse_attrs(std::string_view name, syntax::Seq<syntax::Attribute> attrs) {
+Result<R> parse_attrs(syntax::Str name, syntax::Seq<syntax::Attribute> attrs) {
   R record{};
   R scratch{};
   const auto keys = record.keys();

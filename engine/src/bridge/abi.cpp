@@ -4,12 +4,12 @@
 // allocation that fails inside the engine ends the process.
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "bridge/codec.hpp"
 #include "driver.hpp"
 #include "norvane_macros.h"
 #include "syntax/diagnostics.hpp"
+#include "syntax/str.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool fill(nvm_buffer* out, const void* bytes, std::size_t len) {
   return true;
 }
 
-std::uint32_t internal_error(nvm_buffer* out, std::string_view message) {
+std::uint32_t internal_error(nvm_buffer* out, norvane::syntax::Str message) {
   fill(out, message.data(), message.size());
   return NVM_STATUS_INTERNAL_ERROR;
 }

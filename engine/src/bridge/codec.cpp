@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "norvane_macros.h"
@@ -13,6 +12,7 @@
 #include "syntax/lexicon.hpp"
 #include "syntax/list.hpp"
 #include "syntax/literal.hpp"
+#include "syntax/str.hpp"
 #include "syntax/text.hpp"
 
 namespace norvane::bridge {
@@ -118,7 +118,7 @@ bool valid_ident(const Token& t) {
   return true;
 }
 
-bool utf8(const Token& t) { return syntax::find_invalid_utf8(t.str()) == std::string_view::npos; }
+bool utf8(const Token& t) { return syntax::find_invalid_utf8(t.str()) == syntax::Str::npos; }
 
 }  // namespace
 
@@ -377,7 +377,7 @@ class Leaves {
 // The message of a refusal: the text before the refused name and after it.
 struct Hole {
   syntax::Text before;
-  std::string_view after;
+  syntax::Str after;
 };
 
 // FNV-1a, over a name and whether it is raw.

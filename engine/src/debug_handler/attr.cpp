@@ -2,10 +2,10 @@
 #include "debug_handler/attr.hpp"
 
 #include <cstddef>
-#include <string_view>
 #include <utility>
 
 #include "syntax/parse.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::debug_handler {
 
@@ -14,7 +14,7 @@ using syntax::Error;
 using syntax::message;
 using syntax::Result;
 
-std::string_view attribute_name(Attribute attribute) {
+syntax::Str attribute_name(Attribute attribute) {
   return kAttributes[static_cast<std::size_t>(attribute) - kDerives.size()].name;
 }
 

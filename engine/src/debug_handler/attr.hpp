@@ -2,13 +2,12 @@
 // `state = Type`.
 #pragma once
 
-#include <string_view>
-
 #include "attr_parsing/attr_parsing.hpp"
 #include "derives.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/optional.hpp"
+#include "syntax/str.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::debug_handler {
@@ -18,7 +17,7 @@ NVM_CUSTOM_KEYWORD(state);
 }  // namespace kw
 
 // The attribute as a user writes it, for messages: `debug_handler`.
-std::string_view attribute_name(Attribute attribute);
+syntax::Str attribute_name(Attribute attribute);
 
 struct Args {
   syntax::Optional<syntax::Type> state;

@@ -15,7 +15,7 @@ using syntax::Result;
 namespace {
 
 // "handlers", "middleware": what the messages call the functions.
-std::string_view plural(Attribute attribute) {
+syntax::Str plural(Attribute attribute) {
   return attribute == Attribute::DebugHandler ? "handlers" : "middleware";
 }
 

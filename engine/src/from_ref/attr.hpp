@@ -2,14 +2,14 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
 #include "attr_parsing/attr_parsing.hpp"
 #include "derives.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::from_ref {
 
-inline constexpr std::string_view kAttribute = derive_entry(Derive::FromRef).helper;
+inline constexpr syntax::Str kAttribute = derive_entry(Derive::FromRef).helper;
 
 namespace kw {
 NVM_CUSTOM_KEYWORD(skip);

@@ -1,8 +1,7 @@
 #include "from_request/attr.hpp"
 
-#include <string_view>
-
 #include "syntax/lexicon.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::from_request {
 
@@ -12,7 +11,7 @@ namespace {
 
 // An identifier as the user writes it.
 syntax::Text written_name(const syntax::Ident& ident) {
-  syntax::Text out(ident.raw ? syntax::kRawPrefix : std::string_view{});
+  syntax::Text out(ident.raw ? syntax::kRawPrefix : syntax::Str{});
   out += ident.text;
   return out;
 }

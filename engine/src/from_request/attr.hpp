@@ -4,17 +4,17 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
 #include "attr_parsing/attr_parsing.hpp"
 #include "derives.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::from_request {
 
 // The helper attribute of both request derives.
-inline constexpr std::string_view kAttribute = derive_entry(Derive::FromRequest).helper;
+inline constexpr syntax::Str kAttribute = derive_entry(Derive::FromRequest).helper;
 static_assert(kAttribute == derive_entry(Derive::FromRequestParts).helper);
 
 namespace kw {

@@ -66,7 +66,7 @@ syntax::List<syntax::Type> infer_state_type_from_field_attributes(
 Result<void> parse_single_generic_type_on_struct(const syntax::Generics& generics,
                                                  const syntax::Fields& fields, Trait trait,
                                                  const syntax::GenericParam*& out) {
-  const std::string_view derive = display(trait);
+  const syntax::Str derive = display(trait);
   if (generics.where_clause) {
     return syntax::fail(
         Error::over(generics.where_clause->range(), message(Diag::WhereClause, derive)));
@@ -193,7 +193,7 @@ Result<void> check_enum(const syntax::Item& item, Input& input, Trait trait, Pla
 
 }  // namespace
 
-std::string_view display(Trait t) { return derive_entry(t).name; }
+syntax::Str display(Trait t) { return derive_entry(t).name; }
 
 State State::custom(TokenStream ty) { return {Kind::Custom, std::move(ty)}; }
 State State::generic() { return {Kind::Generic, name_token("S", kCallSite)}; }

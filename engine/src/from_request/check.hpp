@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <utility>
 
 #include "from_request/attr.hpp"
@@ -17,13 +16,14 @@
 #include "syntax/error.hpp"
 #include "syntax/list.hpp"
 #include "syntax/optional.hpp"
+#include "syntax/str.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::from_request {
 
 // "FromRequest", "FromRequestParts": what messages and the generated code
 // call it, the derive's name.
-std::string_view display(Trait t);
+syntax::Str display(Trait t);
 
 // The application-state type of one generated implementation.
 class State {

@@ -121,7 +121,7 @@ InputNames written_names(const Ident& name, const syntax::Path* via,
 // an associated item's (`Item = U`, `Item: U`).
 TokenStream renamed(syntax::TokenRange bounds, const Ident& from, const TokenStream& to) {
   TokenStream out = tokens_of(bounds);
-  std::string_view text;
+  syntax::Str text;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const syntax::Token& t = out[i];
     if (t.kind != syntax::TokenKind::Ident || t.str() != from.text) continue;

@@ -7,22 +7,22 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <type_traits>
 
 #include "syntax/arena.hpp"
 #include "syntax/optional.hpp"
+#include "syntax/str.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
 
 struct Ident {
-  std::string_view text;
+  Str text;
   bool raw = false;
   SpanId span = kCallSite;
 
   // True for a plain (not raw) identifier with exactly this text.
-  [[nodiscard]] bool is(std::string_view s) const { return !raw && text == s; }
+  [[nodiscard]] bool is(Str s) const { return !raw && text == s; }
 };
 
 // `#[...]`. Inner attributes (`#![...]`) never reach a derive and are refused
@@ -46,7 +46,7 @@ struct Attribute {
 
   // The path is the single identifier `name` (no leading `::`, one segment,
   // no generic arguments).
-  [[nodiscard]] bool path_is_ident(std::string_view name) const {
+  [[nodiscard]] bool path_is_ident(Str name) const {
     return path.size() == 1 && path.begin->is_ident(name);
   }
 };

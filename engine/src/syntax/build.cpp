@@ -35,7 +35,7 @@ TokenStream allow_deprecated(const Token& name) {
 
 TokenStream owned_ident(const Ident& ident) {
   TokenStream out;
-  const std::string_view text = out.own(Text(ident.text));
+  const Str text = out.own(Text(ident.text));
   out.push_back(ident_token({text, ident.raw, ident.span}));
   return out;
 }
@@ -43,7 +43,7 @@ TokenStream owned_ident(const Ident& ident) {
 namespace {
 TokenStream literal(Text text, SpanId span) {
   TokenStream out;
-  const std::string_view owned = out.own(std::move(text));
+  const Str owned = out.own(std::move(text));
   Token t;
   t.kind = TokenKind::Literal;
   t.text = owned.data();
@@ -64,7 +64,7 @@ namespace {
 // direction of text (U+202A to U+202E, U+2066 to U+2069): rustc refuses those
 // in a literal by default, wherever the literal came from, so the engine
 // writes them as escapes.
-bool is_text_direction_char(std::string_view rest) {
+bool is_text_direction_char(Str rest) {
   if (rest.size() < 3 || rest[0] != '\xe2') return false;
   const auto b1 = static_cast<unsigned char>(rest[1]);
   const auto b2 = static_cast<unsigned char>(rest[2]);
@@ -72,7 +72,7 @@ bool is_text_direction_char(std::string_view rest) {
 }
 }  // namespace
 
-TokenStream string_literal(std::string_view text, SpanId span) {
+TokenStream string_literal(Str text, SpanId span) {
   Text lit;
   lit.reserve(text.size() + 2);
   lit += '"';
@@ -82,7 +82,7 @@ TokenStream string_literal(std::string_view text, SpanId span) {
       case '\xe2':
         if (is_text_direction_char(text.substr(i))) {
           // U+20XX: XX is the middle byte's last two bits and the last byte's six.
-          static constexpr std::string_view kHex = "0123456789abcdef";
+          static constexpr Str kHex = "0123456789abcdef";
           const unsigned cp = ((static_cast<unsigned char>(text[i + 1]) & 0x3U) << 6U) |
                               (static_cast<unsigned char>(text[i + 2]) & 0x3FU);
           lit += "\\u{20";
@@ -125,12 +125,12 @@ TokenStream member(const Field& field, std::uint32_t position) {
   return unsuffixed_integer(position, field.tokens.first_span());
 }
 
-TokenStream InputNames::fresh(std::string_view base) const {
+TokenStream InputNames::fresh(Str base) const {
   bool base_taken = false;
   List<std::uint32_t> suffixes;  // k of every `basek` added
-  const auto see = [&](std::string_view text) {
+  const auto see = [&](Str text) {
     if (!text.starts_with(base)) return;
-    const std::string_view suffix = text.substr(base.size());
+    const Str suffix = text.substr(base.size());
     base_taken = base_taken || suffix.empty();
     // `S01` is no name the search below writes, nor is one too long to count.
     if (suffix.empty() || suffix.size() > 9 || (suffix.size() > 1 && suffix[0] == '0')) return;
@@ -142,7 +142,7 @@ TokenStream InputNames::fresh(std::string_view base) const {
     }
     if (digits) suffixes.push_back(k);
   };
-  for (const std::string_view text : idents_) see(text);
+  for (const Str text : idents_) see(text);
   for (const Added& added : ranges_) {
     for (const Token* t = added.tokens.begin; t != added.tokens.end; ++t) {
       const bool lifetime = t != added.tokens.begin && (t - 1)->is_punct('\'');
@@ -161,7 +161,7 @@ TokenStream InputNames::fresh(std::string_view base) const {
   TokenStream out;
   Text name(base);
   name.append_number(k);
-  const std::string_view text = out.own(std::move(name));
+  const Str text = out.own(std::move(name));
   Token t = ident_token({text, false, kCallSite});
   t.resolution = Resolution::MixedSite;
   out.push_back(t);

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/ast.hpp"
 #include "syntax/list.hpp"
+#include "syntax/str.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
@@ -34,7 +34,7 @@ TokenStream allow_deprecated(const Token& name);
 
 // A name the engine writes, from static text, as a stream of one identifier
 // at `span` that resolves at the mixed site.
-inline TokenStream name_token(std::string_view text, SpanId span) {
+inline TokenStream name_token(Str text, SpanId span) {
   Token t = ident_token(Ident{.text = text, .raw = false, .span = span});
   t.resolution = Resolution::MixedSite;
   return TokenStream{t};
@@ -52,7 +52,7 @@ TokenStream owned_ident(const Ident& ident);
 TokenStream unsuffixed_integer(std::uint64_t n, SpanId span);
 
 // A string literal holding `text`, escaped as Rust requires, at `span`.
-TokenStream string_literal(std::string_view text, SpanId span);
+TokenStream string_literal(Str text, SpanId span);
 
 // How the field at `position` is named in a struct expression or pattern:
 // its name with its own span, or, for a tuple field, its position as an
@@ -72,20 +72,20 @@ class InputNames {
   // Every identifier of `r` but the names of lifetimes and, when given, the
   // identifiers with the text `except` (a parameter's own name, which is
   // written under the chosen name).
-  void add(TokenRange r, std::string_view except = {}) { ranges_.push_back({r, except}); }
+  void add(TokenRange r, Str except = {}) { ranges_.push_back({r, except}); }
   void add(const Ident& ident) { idents_.push_back(ident.text); }
   // `base` (static text) when no identifier added has that text, else the first of
   // `base0`, `base1`, ... that none has; one identifier at the call site,
   // resolving at the mixed site as every name the engine writes.
-  [[nodiscard]] TokenStream fresh(std::string_view base) const;
+  [[nodiscard]] TokenStream fresh(Str base) const;
 
  private:
   struct Added {
     TokenRange tokens;
-    std::string_view except;
+    Str except;
   };
   List<Added> ranges_;
-  List<std::string_view> idents_;
+  List<Str> idents_;
 };
 
 }  // namespace norvane::syntax

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/parse.hpp"
 
@@ -88,7 +87,7 @@ bool on_deep_stack() { return deep_stack_detail::deep; }
 bool asks_for_deep_stack(const Error& error) {
   if (deep_stack_detail::deep) return false;
   const Message nesting = message(Diag::NestingTooDeep);
-  return std::string_view(error.message) == std::string_view(nesting.text());
+  return error.message == nesting.text();
 }
 
 bool run_on_deep_stack(void (*job)(void*), void* context) {

@@ -2,13 +2,13 @@
 
 namespace norvane::syntax {
 
-Message fill(Diag d, std::initializer_list<std::string_view> arguments) {
+Message fill(Diag d, std::initializer_list<Str> arguments) {
   using diagnostics_detail::kHoleMark;
-  const std::string_view text = diagnostics_detail::kTexts[static_cast<std::size_t>(d)];
+  const Str text = diagnostics_detail::kTexts[static_cast<std::size_t>(d)];
   diagnostics_detail::Names names;
   Text out;
   std::size_t from = 0;
-  for (std::size_t open = text.find(kHoleMark); open != std::string_view::npos;
+  for (std::size_t open = text.find(kHoleMark); open != Str::npos;
        open = text.find(kHoleMark, from)) {
     const std::size_t close = text.find(kHoleMark, open + 1);
     out += text.substr(from, open - from);
@@ -21,16 +21,14 @@ Message fill(Diag d, std::initializer_list<std::string_view> arguments) {
 
 Around around_hole(Diag d) {
   using diagnostics_detail::kHoleMark;
-  const std::string_view text = diagnostics_detail::kTexts[static_cast<std::size_t>(d)];
+  const Str text = diagnostics_detail::kTexts[static_cast<std::size_t>(d)];
   const std::size_t open = text.find(kHoleMark);
   const std::size_t close = text.find(kHoleMark, open + 1);
   return {text.substr(0, open), text.substr(close + 1)};
 }
 
 Message message(Row<0> row) { return fill(row.diag(), {}); }
-Message message(Row<1> row, std::string_view a) { return fill(row.diag(), {a}); }
-Message message(Row<2> row, std::string_view a, std::string_view b) {
-  return fill(row.diag(), {a, b});
-}
+Message message(Row<1> row, Str a) { return fill(row.diag(), {a}); }
+Message message(Row<2> row, Str a, Str b) { return fill(row.diag(), {a, b}); }
 
 }  // namespace norvane::syntax

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
 #include <utility>
 
+#include "syntax/str.hpp"
 #include "syntax/text.hpp"
 
 namespace norvane::syntax {
@@ -22,7 +22,7 @@ enum class Diag : std::uint8_t {
 
 namespace diagnostics_detail {
 
-inline constexpr std::string_view kTexts[] = {
+inline constexpr Str kTexts[] = {
 #define NVM_DIAGNOSTIC(name, text) text,
 #include "syntax/diagnostics.def"
 #undef NVM_DIAGNOSTIC
@@ -36,11 +36,11 @@ inline constexpr std::size_t kMaxNames = 2;
 // The names of a row's holes, each once, in the order they first appear: the
 // i-th argument fills every hole of the i-th name.
 struct Names {
-  std::array<std::string_view, kMaxNames + 1> name{};
+  std::array<Str, kMaxNames + 1> name{};
   std::size_t count = 0;
 
   // The index of `hole` among the names, added when it is new.
-  constexpr std::size_t index(std::string_view hole) {
+  constexpr std::size_t index(Str hole) {
     std::size_t i = 0;
     while (i < count && name[i] != hole) ++i;
     if (i == count && count <= kMaxNames) name[count++] = hole;
@@ -49,12 +49,12 @@ struct Names {
 };
 
 // The names of `text`'s holes; `closed` is false when a hole has no end.
-constexpr Names names_of(std::string_view text, bool& closed) {
+constexpr Names names_of(Str text, bool& closed) {
   Names names;
   closed = true;
-  for (std::size_t open = text.find(kHoleMark); open != std::string_view::npos;) {
+  for (std::size_t open = text.find(kHoleMark); open != Str::npos;) {
     const std::size_t close = text.find(kHoleMark, open + 1);
-    if (close == std::string_view::npos) {
+    if (close == Str::npos) {
       closed = false;
       break;
     }
@@ -70,7 +70,7 @@ constexpr std::size_t holes(Diag d) {
 }
 
 constexpr bool every_hole_closed_and_named_at_most_twice() {
-  for (const std::string_view text : kTexts) {
+  for (const Str text : kTexts) {
     bool closed = true;
     if (names_of(text, closed).count > kMaxNames || !closed) return false;
   }
@@ -108,7 +108,7 @@ class Message {
 
  private:
   explicit Message(Text text) : text_(std::move(text)) {}
-  friend Message fill(Diag d, std::initializer_list<std::string_view> arguments);
+  friend Message fill(Diag d, std::initializer_list<Str> arguments);
   Text text_;
 };
 
@@ -116,18 +116,18 @@ class Message {
 // what after, for a message whose argument the engine does not write (the
 // host writes a name the compiler refuses in its debug form).
 struct Around {
-  std::string_view before;
-  std::string_view after;
+  Str before;
+  Str after;
 };
 Around around_hole(Diag d);
 
 // The row's text with each hole filled by the argument of its name.
-Message fill(Diag d, std::initializer_list<std::string_view> arguments);
+Message fill(Diag d, std::initializer_list<Str> arguments);
 
 // The message of a row, given one argument for each name of its holes, in
 // the order they first appear: `message(Diag::ExpectedOne, "`,`")`.
 Message message(Row<0> row);
-Message message(Row<1> row, std::string_view a);
-Message message(Row<2> row, std::string_view a, std::string_view b);
+Message message(Row<1> row, Str a);
+Message message(Row<2> row, Str a, Str b);
 
 }  // namespace norvane::syntax

@@ -8,16 +8,16 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 #include "norvane_macros.h"
+#include "syntax/str.hpp"
 
 namespace norvane::syntax {
 
 // The characters a punctuation token can hold; a token's text may view them.
-inline constexpr std::string_view kPunctChars = NVM_PUNCT_CHARS;
+inline constexpr Str kPunctChars = NVM_PUNCT_CHARS;
 
-constexpr bool is_punct_char(char c) { return kPunctChars.find(c) != std::string_view::npos; }
+constexpr bool is_punct_char(char c) { return kPunctChars.find(c) != Str::npos; }
 
 // ASCII identifier characters: a letter or `_` starts one, digits continue it.
 constexpr bool is_ascii_ident_start(char c) {
@@ -28,7 +28,7 @@ constexpr bool is_ascii_ident_continue(char c) {
 }
 
 // Whether every character of `s` is ASCII.
-constexpr bool is_ascii(std::string_view s) {
+constexpr bool is_ascii(Str s) {
   for (const char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
@@ -38,7 +38,7 @@ constexpr bool is_ascii(std::string_view s) {
 // Whether `s` can be an identifier as far as its ASCII characters tell
 // (keywords included): ASCII identifier characters, not starting with a
 // digit. Every byte past ASCII is let through, for the compiler to judge.
-constexpr bool may_be_identifier(std::string_view s) {
+constexpr bool may_be_identifier(Str s) {
   const auto past_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
   if (s.empty() || !(is_ascii_ident_start(s[0]) || past_ascii(s[0]))) return false;
   for (const char c : s.substr(1)) {
@@ -48,15 +48,15 @@ constexpr bool may_be_identifier(std::string_view s) {
 }
 
 // What a raw identifier is written with before its name: `r#type`.
-inline constexpr std::string_view kRawPrefix = "r#";
+inline constexpr Str kRawPrefix = "r#";
 
 // The keywords that stay keywords when written raw (NVM_NEVER_RAW).
-constexpr bool cannot_be_raw(std::string_view word) {
-  std::string_view names = NVM_NEVER_RAW;
+constexpr bool cannot_be_raw(Str word) {
+  Str names = NVM_NEVER_RAW;
   while (!names.empty()) {
     const std::size_t end = names.find(' ');
     if (names.substr(0, end) == word) return true;
-    if (end == std::string_view::npos) break;
+    if (end == Str::npos) break;
     names.remove_prefix(end + 1);
   }
   return false;
@@ -64,7 +64,7 @@ constexpr bool cannot_be_raw(std::string_view word) {
 
 // Strict and reserved keywords of the 2018 and later editions (`gen` is
 // reserved from 2024), sorted.
-inline constexpr std::array<std::string_view, 53> kKeywords = {
+inline constexpr std::array<Str, 53> kKeywords = {
     "Self",   "_",        "abstract", "as",     "async",   "await",    "become", "box",    "break",
     "const",  "continue", "crate",    "do",     "dyn",     "else",     "enum",   "extern", "false",
     "final",  "fn",       "for",      "gen",    "if",      "impl",     "in",     "let",    "loop",
@@ -74,7 +74,7 @@ inline constexpr std::array<std::string_view, 53> kKeywords = {
 };
 
 // Whether `word` is a keyword of the 2018 and later editions.
-constexpr bool is_keyword(std::string_view word) {
+constexpr bool is_keyword(Str word) {
   std::size_t lo = 0;
   std::size_t hi = kKeywords.size();
   while (lo < hi) {
@@ -93,23 +93,23 @@ constexpr bool is_keyword(std::string_view word) {
 // which 2024 reserved: plain identifiers in a crate of an earlier edition.
 // The compiler hands a derive only an item it has parsed for its crate's
 // edition, so in a name these are names.
-constexpr bool is_edition_keyword(std::string_view word) {
+constexpr bool is_edition_keyword(Str word) {
   return word == "async" || word == "await" || word == "dyn" || word == "try" || word == "gen";
 }
 
 // The keywords of the engine's edition (2021) that a crate of 2015 takes for
 // names: such a name, unless raw, cannot resolve at the mixed site.
-constexpr bool is_keyword_at_mixed_site(std::string_view word) {
+constexpr bool is_keyword_at_mixed_site(Str word) {
   return is_edition_keyword(word) && word != "gen";
 }
 
 // Whether `word` is a keyword in every edition, and so never a name.
-constexpr bool is_keyword_in_every_edition(std::string_view word) {
+constexpr bool is_keyword_in_every_edition(Str word) {
   return is_keyword(word) && !is_edition_keyword(word);
 }
 
 // The keywords that can stand as a segment of a path (`self::x`, `crate::y`).
-constexpr bool is_path_keyword(std::string_view word) {
+constexpr bool is_path_keyword(Str word) {
   return word == "self" || word == "Self" || word == "super" || word == "crate";
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/optional.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::syntax {
 namespace {
@@ -12,12 +12,12 @@ namespace {
 // The quoted text of a string literal, without the quotes and the hashes of
 // a raw string.
 struct Body {
-  std::string_view text;
+  Str text;
   bool raw;
 };
 
 // The body of a string literal; none for every other literal.
-Optional<Body> string_body(std::string_view lit) {
+Optional<Body> string_body(Str lit) {
   bool raw = false;
   std::size_t hashes = 0;
   std::size_t i = 0;
@@ -51,7 +51,7 @@ int hex_digit(char c) {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Resolves the escapes of an ordinary string's text; false on a malformed one.
-bool unescape(std::string_view s, Text& out) {
+bool unescape(Str s, Text& out) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '\\') {
       if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;  // CRLF reads as LF
@@ -119,7 +119,7 @@ bool unescape(std::string_view s, Text& out) {
 
 }  // namespace
 
-std::size_t find_invalid_utf8(std::string_view s) {
+std::size_t find_invalid_utf8(Str s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -154,7 +154,7 @@ std::size_t find_invalid_utf8(std::string_view s) {
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
     i += len;
   }
-  return std::string_view::npos;
+  return Str::npos;
 }
 
 void append_utf8(Text& out, char32_t cp) {

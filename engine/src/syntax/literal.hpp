@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "syntax/error.hpp"
+#include "syntax/str.hpp"
 #include "syntax/text.hpp"
 #include "syntax/token.hpp"
 
@@ -21,7 +21,7 @@ Result<Text> string_literal_value(const Token& t);
 
 // The offset of the first byte of `s` that does not start a well-formed UTF-8
 // sequence (overlong forms and surrogates included), or npos.
-std::size_t find_invalid_utf8(std::string_view s);
+std::size_t find_invalid_utf8(Str s);
 
 // Appends the UTF-8 encoding of a code point.
 void append_utf8(Text& out, char32_t cp);

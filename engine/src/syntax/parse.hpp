@@ -12,11 +12,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "norvane_macros.h"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
+#include "syntax/str.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
@@ -30,7 +30,7 @@ class Parser {
   [[nodiscard]] const Token* peek() const;
   // The token after the next `n` token trees.
   [[nodiscard]] const Token* peek_nth(std::size_t n) const;
-  [[nodiscard]] bool peek_ident(std::string_view text) const;  // plain identifier with this text
+  [[nodiscard]] bool peek_ident(Str text) const;  // plain identifier with this text
   [[nodiscard]] bool peek_punct(char c) const;
   // Consumes one token tree (a whole group for an Open token).
   TokenRange advance();
@@ -235,7 +235,7 @@ Optional<Path> type_path(const Type& ty, NodeArena& arena);
 // For a path type, qualified or not, whose last segment is `name` with
 // exactly `count` angle-bracketed arguments (`Option<T>`, `a::Result<T, E>`,
 // `<P as Types>::Option<T>`): the first argument, when it is a type.
-Optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count);
+Optional<Type> first_type_argument(const Type& ty, Str name, std::size_t count);
 // The type inside the parentheses and invisible groups around it: `((&T))`
 // gives `&T`; any other type is itself.
 Type peel_type(const Type& ty);
@@ -248,9 +248,9 @@ class Lookahead {
   explicit Lookahead(const Parser& p) : p_(&p) {}
 
   // The plain identifier `text`, shown as `display` (static storage).
-  bool peek_ident(std::string_view text, std::string_view display);
+  bool peek_ident(Str text, Str display);
   // The keyword `word`, a plain identifier (static storage): "`word`".
-  bool peek_keyword(std::string_view word);
+  bool peek_keyword(Str word);
   // The punctuation `c`: "`c`".
   bool peek_punct(char c);
   // `::`.
@@ -272,12 +272,12 @@ class Lookahead {
  private:
   // One thing looked for: its text, shown in backticks when `quoted`.
   struct Tried {
-    std::string_view text;
+    Str text;
     bool quoted;
   };
   static constexpr std::size_t kMaxTried = 8;
 
-  bool record(std::string_view text, bool quoted, bool found);
+  bool record(Str text, bool quoted, bool found);
 
   const Parser* p_;
   // Left uninitialised: `count_` of them are written.

@@ -7,13 +7,13 @@
 // which closes over the invisible groups that a node opened and trims or widens
 // the range when the node started or ended inside one.
 #include <cstddef>
-#include <string_view>
 #include <utility>
 
 #include "syntax/deep_stack.hpp"
 #include "syntax/lexicon.hpp"
 #include "syntax/literal.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/str.hpp"
 #include "syntax/text.hpp"
 
 namespace norvane::syntax {
@@ -83,7 +83,7 @@ const Token* Parser::peek_nth(std::size_t n) const {
   return p < end_ ? p : nullptr;
 }
 
-bool Parser::peek_ident(std::string_view text) const {
+bool Parser::peek_ident(Str text) const {
   const Token* t = peek();
   return t != nullptr && t->is_ident(text);
 }
@@ -286,18 +286,16 @@ bool Parser::list_separator(char close) {
   return la.peek_punct(close) || reject(la.error());
 }
 
-bool Lookahead::record(std::string_view text, bool quoted, bool found) {
+bool Lookahead::record(Str text, bool quoted, bool found) {
   if (count_ < kMaxTried) tried_[count_++] = {text, quoted};
   return found;
 }
 
-bool Lookahead::peek_ident(std::string_view text, std::string_view display) {
+bool Lookahead::peek_ident(Str text, Str display) {
   return record(display, false, p_->peek_ident(text));
 }
 
-bool Lookahead::peek_keyword(std::string_view word) {
-  return record(word, true, p_->peek_ident(word));
-}
+bool Lookahead::peek_keyword(Str word) { return record(word, true, p_->peek_ident(word)); }
 
 bool Lookahead::peek_punct(char c) {
   // The character's text, from the lexicon's, which outlives every message.
@@ -307,8 +305,8 @@ bool Lookahead::peek_punct(char c) {
 bool Lookahead::peek_path_sep() { return record("::", true, p_->peek_path_sep()); }
 
 bool Lookahead::peek_open(Delimiter d) {
-  static constexpr std::string_view kOpening = "({[";
-  const std::string_view open = kOpening.substr(static_cast<std::size_t>(d), 1);
+  static constexpr Str kOpening = "({[";
+  const Str open = kOpening.substr(static_cast<std::size_t>(d), 1);
   const Token* t = p_->peek();
   return record(open, true, t != nullptr && t->is_open(d));
 }

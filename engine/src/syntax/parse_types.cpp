@@ -3,12 +3,12 @@
 //
 // Types are validated without building anything: a Type is its kind and its
 // token range. A Path is built only when asked for (parse_path, type_path).
-#include <string_view>
 #include <utility>
 
 #include "syntax/deep_stack.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/parse.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::syntax {
 namespace {
@@ -646,7 +646,7 @@ Optional<Path> type_path(const Type& ty, NodeArena& arena) {
   return *path;
 }
 
-Optional<Type> first_type_argument(const Type& ty, std::string_view name, std::size_t count) {
+Optional<Type> first_type_argument(const Type& ty, Str name, std::size_t count) {
   if (ty.kind != TypeKind::Path && ty.kind != TypeKind::Group) return kNone;
   Parser p(ty.tokens, kCallSite);
   NodeStore store;

@@ -84,7 +84,7 @@ struct Lexed {
 };
 
 // The first pass: lexes `text` into `lexed`, and checks it and its bindings.
-TemplateFault lex(std::string_view text, const Bound* args, std::size_t count, Lexed& lexed) {
+TemplateFault lex(Str text, const Bound* args, std::size_t count, Lexed& lexed) {
   if (text.size() > kMaxText) return TemplateFault::Lexing;
   const std::uint8_t* const cls = kClasses.data();
   const char* const begin = text.data();
@@ -235,7 +235,7 @@ TokenStream quoted(Site site, Template text, std::initializer_list<Bound> args) 
   return out;
 }
 
-std::string_view describe(TemplateFault fault) {
+Str describe(TemplateFault fault) {
   switch (fault) {
     case TemplateFault::None:
       break;

@@ -25,8 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
 
+#include "syntax/str.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::syntax {
@@ -56,27 +56,27 @@ class Template {
   // Implicit, so that a template is written as a plain literal.
   consteval Template(const char* literal) : text_(literal) {}
   // Text that the caller keeps alive as long as the tokens written from it.
-  static constexpr Template lasting(std::string_view text) { return Template(text, 0); }
+  static constexpr Template lasting(Str text) { return Template(text, 0); }
 
-  [[nodiscard]] constexpr std::string_view text() const { return text_; }
+  [[nodiscard]] constexpr Str text() const { return text_; }
 
  private:
-  constexpr Template(std::string_view text, int /*lasting*/) : text_(text) {}
-  std::string_view text_;
+  constexpr Template(Str text, int /*lasting*/) : text_(text) {}
+  Str text_;
 };
 
 // Tokens bound to the placeholder `#name`: made with `arg("name", ...)`.
 // Tokens of a generated stream point into text that the stream owns, so a
 // binding to a stream keeps the stream to share that text with the output.
 struct Bound {
-  std::string_view name;
+  Str name;
   TokenRange tokens;
   const TokenStream* owner = nullptr;
 };
 
-inline Bound arg(std::string_view name, const TokenStream& s) { return {name, range_of(s), &s}; }
-inline Bound arg(std::string_view name, TokenRange r) { return {name, r, nullptr}; }
-inline Bound arg(std::string_view name, const Token& t) { return {name, {&t, &t + 1}, nullptr}; }
+inline Bound arg(Str name, const TokenStream& s) { return {name, range_of(s), &s}; }
+inline Bound arg(Str name, TokenRange r) { return {name, r, nullptr}; }
+inline Bound arg(Str name, const Token& t) { return {name, {&t, &t + 1}, nullptr}; }
 
 // Writes the template to `out`, its own tokens at `site`, and `args[0..n)`
 // where it names them.
@@ -93,6 +93,6 @@ inline void quote(TokenStream& out, Site site, Template text,
 TokenStream quoted(Site site, Template text, std::initializer_list<Bound> args = {});
 
 // The fault in words, for the internal error: "a placeholder has no binding".
-std::string_view describe(TemplateFault fault);
+Str describe(TemplateFault fault);
 
 }  // namespace norvane::syntax

@@ -9,8 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 #include <utility>
+
+#include "syntax/str.hpp"
 
 namespace norvane::syntax {
 
@@ -18,7 +19,7 @@ class Text {
  public:
   Text() noexcept = default;
   // A copy of `text`.
-  explicit Text(std::string_view text) { *this += text; }
+  explicit Text(Str text) { *this += text; }
   Text(const Text& other) : Text(other.view()) {}
   Text(Text&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)),
@@ -48,15 +49,22 @@ class Text {
   [[nodiscard]] char* data() { return data_; }
   [[nodiscard]] const char* begin() const { return data_; }
   [[nodiscard]] const char* end() const { return data_ + size_; }
-  [[nodiscard]] std::string_view view() const { return {data_, size_}; }
-  // Implicit: the engine reads text through views.
-  operator std::string_view() const { return view(); }
+  // A view of it; a `Str` is also made from a Text implicitly.
+  [[nodiscard]] Str view() const { return {data_, size_}; }
+  // The standard library's string of the text, for the tools and the tests:
+  // `std::string(text)`.
+  template <class V>
+  requires requires(Str s) {
+    typename V::traits_type;
+    V(s);
+  }
+  explicit operator V() const { return V(view()); }
 
   // Room for `n` bytes in all.
   void reserve(std::size_t n) {
     if (n > capacity_) grow_to(n);
   }
-  Text& operator+=(std::string_view text) {
+  Text& operator+=(Str text) {
     if (size_ + text.size() > capacity_) {
       grow_to(size_ + text.size(), text);
     } else if (!text.empty()) {
@@ -81,7 +89,7 @@ class Text {
   }
 
   friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
-  friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const Text& a, Str b) { return a.view() == b; }
 
   // Writes the text to a stream of the standard library's, which only the
   // tools and the tests have.
@@ -95,7 +103,7 @@ class Text {
  private:
   // At least `n` bytes of room, at least doubling, with `tail` appended:
   // it is copied before the old block is freed, since it may view it.
-  void grow_to(std::size_t n, std::string_view tail = {}) {
+  void grow_to(std::size_t n, Str tail = {}) {
     const std::size_t doubled = capacity_ == 0 ? 16 : 2 * capacity_;
     const std::size_t capacity = doubled > n ? doubled : n;
     char* fresh = static_cast<char*>(::operator new(capacity));

@@ -2,8 +2,9 @@
 
 #include <cstring>
 #include <new>
-#include <string_view>
 #include <utility>
+
+#include "syntax/str.hpp"
 
 namespace norvane::syntax {
 
@@ -116,7 +117,7 @@ void TokenStream::hold(Shared* const* texts, std::size_t n) {
   }
 }
 
-std::string_view TokenStream::own(Text text) {
+Str TokenStream::own(Text text) {
   make_room_for_texts(1);
   Shared* owned = new Shared{1, std::move(text)};
   texts_[text_count_++] = owned;

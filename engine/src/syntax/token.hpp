@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
 
+#include "syntax/str.hpp"
 #include "syntax/text.hpp"
 
 namespace norvane::syntax {
@@ -83,8 +83,8 @@ struct Token {
   bool asks = false;
   Diag refusal{};
 
-  [[nodiscard]] std::string_view str() const { return {text, len}; }
-  [[nodiscard]] bool is_ident(std::string_view s) const {
+  [[nodiscard]] Str str() const { return {text, len}; }
+  [[nodiscard]] bool is_ident(Str s) const {
     return kind == TokenKind::Ident && !raw && str() == s;
   }
   [[nodiscard]] bool is_punct(char c) const {
@@ -170,7 +170,7 @@ class TokenStream {
 
   // Keeps `text` alive as long as this stream (or one it is appended to) and
   // returns a view of it for a token.
-  std::string_view own(Text text);
+  Str own(Text text);
 
   // Appends another stream's tokens and shares ownership of its text; takes
   // its fault when this stream has none.

@@ -2,16 +2,16 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
 #include "attr_parsing/attr_parsing.hpp"
 #include "derives.hpp"
 #include "syntax/optional.hpp"
+#include "syntax/str.hpp"
 #include "syntax/token.hpp"
 
 namespace norvane::typed_path {
 
-inline constexpr std::string_view kAttribute = derive_entry(Derive::TypedPath).helper;
+inline constexpr syntax::Str kAttribute = derive_entry(Derive::TypedPath).helper;
 
 namespace kw {
 NVM_CUSTOM_KEYWORD(rejection);

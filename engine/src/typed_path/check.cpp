@@ -1,11 +1,11 @@
 // The refusals of #[derive(TypedPath)], in the order they are reported.
 #include "typed_path/check.hpp"
 
-#include <string_view>
 #include <utility>
 
 #include "syntax/build.hpp"
 #include "syntax/lexicon.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::typed_path {
 
@@ -23,7 +23,7 @@ namespace {
 // identifier asks the compiler (`captures_from_path`), with this file's
 // error for a name that is no identifier.
 Result<syntax::Ident> capture_ident(const Segment& capture) {
-  std::string_view name = capture.text;
+  syntax::Str name = capture.text;
   const bool raw = name.starts_with(syntax::kRawPrefix);
   if (raw) name.remove_prefix(syntax::kRawPrefix.size());
   const auto error = [&](syntax::Message message) {
@@ -106,7 +106,7 @@ Result<syntax::List<syntax::TokenStream>> captures_from_path(
   return captures;
 }
 
-syntax::Text simple_pluralize(std::uint64_t count, std::string_view word) {
+syntax::Text simple_pluralize(std::uint64_t count, syntax::Str word) {
   syntax::Text out = syntax::Text::number(count);
   out += ' ';
   out += word;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/list.hpp"
 #include "syntax/optional.hpp"
+#include "syntax/str.hpp"
 #include "syntax/text.hpp"
 #include "syntax/token.hpp"
 #include "typed_path/input.hpp"
@@ -40,6 +40,6 @@ syntax::Result<syntax::List<syntax::TokenStream>> captures_from_path(
     const syntax::List<Segment>& segments);
 
 // "1 capture", "0 captures", "2 captures".
-syntax::Text simple_pluralize(std::uint64_t count, std::string_view word);
+syntax::Text simple_pluralize(std::uint64_t count, syntax::Str word);
 
 }  // namespace norvane::typed_path

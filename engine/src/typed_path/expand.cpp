@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <string_view>
 #include <utility>
 
 #include "syntax/build.hpp"
@@ -7,6 +6,7 @@
 #include "syntax/list.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/quote.hpp"
+#include "syntax/str.hpp"
 #include "typed_path/check.hpp"
 #include "typed_path/typed_path.hpp"
 
@@ -112,7 +112,9 @@ TokenStream format_string(const syntax::List<Segment>& segments,
                 {arg("parts", syntax::separated(parts, ',', kCallSite))});
 }
 
-bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
+bool has_brace(syntax::Str text) {
+  return text.find('{') != syntax::Str::npos || text.find('}') != syntax::Str::npos;
+}
 
 // The rejection of the framework's path extractor for the struct, under
 // the state parameter `s`.

@@ -3,11 +3,11 @@
 #include "typed_path/input.hpp"
 
 #include <cstddef>
-#include <string_view>
 #include <utility>
 
 #include "syntax/lexicon.hpp"
 #include "syntax/literal.hpp"
+#include "syntax/str.hpp"
 
 namespace norvane::typed_path {
 
@@ -16,11 +16,11 @@ syntax::Result<PathTemplate> parse_path(const syntax::Token& path) {
   if (!value) return syntax::fail(std::move(value.error()));
   PathTemplate tmpl{.value = std::move(*value), .segments = {}, .captures = 0};
   syntax::List<Segment>& segments = tmpl.segments;
-  const std::string_view text = tmpl.value;
+  const syntax::Str text = tmpl.value;
   for (std::size_t begin = 0;;) {
     std::size_t end = text.find('/', begin);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = text.substr(begin, end - begin);
+    if (end == syntax::Str::npos) end = text.size();
+    const syntax::Str piece = text.substr(begin, end - begin);
     if (piece.starts_with(':') || piece.starts_with('*')) {
       segments.push_back({.kind = Segment::Kind::Capture,
                           .text = syntax::Text(piece.substr(1)),
@@ -41,7 +41,7 @@ void append_format_segment(syntax::Text& out, const Segment& s) {
   if (s.kind == Segment::Kind::Capture) {
     // The format string names the argument without `r#`: rustc refuses
     // raw names there, and matches `{type}` with the argument `r#type`.
-    std::string_view name = s.text;
+    syntax::Str name = s.text;
     if (name.starts_with(syntax::kRawPrefix)) name.remove_prefix(syntax::kRawPrefix.size());
     out += '{';
     out += name;
