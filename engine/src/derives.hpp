@@ -7,11 +7,11 @@
 // dispatch tables (driver.cpp) name them.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "norvane_macros.h"
+#include "syntax/array.hpp"
 #include "syntax/str.hpp"
 
 namespace norvane {
@@ -33,7 +33,7 @@ struct DeriveEntry {
   ParseTarget target;
 };
 
-inline constexpr std::array kDerives = {
+inline constexpr syntax::Array kDerives = {
 #define NVM_DERIVE(name, number, helper, target, expander) \
   DeriveEntry{Derive::name, #name, helper, ParseTarget::target},
 #include "derives.def"
@@ -68,13 +68,13 @@ struct AttributeEntry {
 };
 
 #if defined(NVM_DEBUG_CHECKS)
-inline constexpr std::array kAttributes = {
+inline constexpr syntax::Array kAttributes = {
 #define NVM_ATTRIBUTE(name, number, text, expander) AttributeEntry{Attribute::name, text},
 #include "attributes.def"
 #undef NVM_ATTRIBUTE
 };
 #else
-inline constexpr std::array<AttributeEntry, 0> kAttributes{};
+inline constexpr syntax::Array<AttributeEntry, 0> kAttributes{};
 #endif
 
 namespace derives_detail {

@@ -25,7 +25,8 @@ constexpr Expander kExpanders[] = {
 #include "derives.def"
 #undef NVM_DERIVE
 };
-static_assert(std::size(kExpanders) == kDerives.size(), "every derive has its expander");
+static_assert(sizeof(kExpanders) / sizeof(Expander) == kDerives.size(),
+              "every derive has its expander");
 
 #if defined(NVM_DEBUG_CHECKS)
 // The expander of each attribute, by number after the derives'.
@@ -34,7 +35,7 @@ constexpr AttributeExpander kAttributeExpanders[] = {
 #include "attributes.def"
 #undef NVM_ATTRIBUTE
 };
-static_assert(std::size(kAttributeExpanders) == kAttributes.size(),
+static_assert(sizeof(kAttributeExpanders) / sizeof(AttributeExpander) == kAttributes.size(),
               "every attribute has its expander");
 #endif
 

@@ -121,6 +121,27 @@ TEST(IncludeGraph, RunsOneWayFromTheDriverDown) {
   EXPECT_EQ(readers_of_the_rows, (std::set<std::string>{"derives.hpp", "driver.cpp"}));
 }
 
+// Every unit parses the standard headers the engine includes, whichever
+// source includes them: the engine takes only the light ones, and its own
+// Text, Str, Array and List stand in for <string>, <string_view>, <array> and
+// <vector>. A header that is not listed here is out, until it is weighed.
+TEST(IncludeGraph, TheEngineIncludesOnlyLightStandardHeaders) {
+  const std::set<std::string> light = {
+      "<cassert>", "<cstddef>",     "<cstdint>", "<cstdlib>",   "<cstring>",  "<initializer_list>",
+      "<new>",     "<type_traits>", "<utility>", "<pthread.h>", "<process.h>"};
+  std::size_t read = 0;
+  for (const auto& [file, lines] : engine_sources()) {
+    for (const std::string& line : lines) {
+      const std::string prefix = "#include <";
+      if (!line.starts_with(prefix)) continue;
+      const std::string header = line.substr(prefix.size() - 1, line.find('>') - prefix.size() + 2);
+      EXPECT_TRUE(light.contains(header)) << file << " includes " << header;
+      ++read;
+    }
+  }
+  EXPECT_GT(read, 20U);
+}
+
 // A derive reads its helper attributes once, into its input: only a derive's
 // input.cpp calls the attribute machinery's reader, whose own files define
 // it, so that its checks and generators see the records alone.

@@ -3,7 +3,7 @@
 //
 // A record kind `R` is default-constructible with every entry absent and
 // lists its keys once, in the order they are tried and merged:
-//   std::array<Key, N> keys();  // each key with the slot of this record that keeps it
+//   syntax::Array<Key, N> keys();  // each key with the slot of this record that keeps it
 // From that list alone `parse_attrs` reads every attribute: its entries in
 // any order, separated by commas or by nothing, each read by its kind; what
 // fits no key fails with "expected «a», «b» or «c»", the keys in their

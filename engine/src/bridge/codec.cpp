@@ -1,6 +1,5 @@
 #include "bridge/codec.hpp"
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -617,7 +616,7 @@ class Writer {
   syntax::List<std::uint32_t> names_;  // the first identifier of each name
   Numbering names_by_key_{16};
   static constexpr std::size_t kRecent = 64;
-  std::array<Recent, kRecent> recent_{};
+  Recent recent_[kRecent]{};
   syntax::List<std::uint32_t> asks_;
 };
 

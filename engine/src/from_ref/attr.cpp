@@ -2,6 +2,8 @@
 
 namespace norvane::from_ref {
 
-std::array<attr_parsing::Key, 1> FieldAttrs::keys() { return {attr_parsing::flag(kw::skip, skip)}; }
+syntax::Array<attr_parsing::Key, 1> FieldAttrs::keys() {
+  return {attr_parsing::flag(kw::skip, skip)};
+}
 
 }  // namespace norvane::from_ref

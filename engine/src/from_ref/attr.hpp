@@ -1,10 +1,9 @@
 // The `#[from_ref(...)]` attribute of #[derive(FromRef)].
 #pragma once
 
-#include <array>
-
 #include "attr_parsing/attr_parsing.hpp"
 #include "derives.hpp"
+#include "syntax/array.hpp"
 #include "syntax/str.hpp"
 
 namespace norvane::from_ref {
@@ -20,7 +19,7 @@ NVM_CUSTOM_KEYWORD(skip);
 struct FieldAttrs {
   attr_parsing::Flag skip;
 
-  std::array<attr_parsing::Key, 1> keys();
+  syntax::Array<attr_parsing::Key, 1> keys();
 };
 
 }  // namespace norvane::from_ref

@@ -35,12 +35,12 @@ Result<void> via_without_arguments(const syntax::Path& via) {
 
 }  // namespace
 
-std::array<attr_parsing::Key, 3> ContainerAttrs::keys() {
+syntax::Array<attr_parsing::Key, 3> ContainerAttrs::keys() {
   return {attr_parsing::keyed(kw::via, via, via_without_arguments),
           attr_parsing::keyed(kw::rejection, rejection), attr_parsing::keyed(kw::state, state)};
 }
 
-std::array<attr_parsing::Key, 1> FieldAttrs::keys() {
+syntax::Array<attr_parsing::Key, 1> FieldAttrs::keys() {
   return {attr_parsing::keyed(kw::via, via, via_without_arguments)};
 }
 

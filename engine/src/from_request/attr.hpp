@@ -3,10 +3,9 @@
 // of a field, a variant or a field inside a variant.
 #pragma once
 
-#include <array>
-
 #include "attr_parsing/attr_parsing.hpp"
 #include "derives.hpp"
+#include "syntax/array.hpp"
 #include "syntax/ast.hpp"
 #include "syntax/error.hpp"
 #include "syntax/str.hpp"
@@ -30,14 +29,14 @@ struct ContainerAttrs {
   attr_parsing::Entry<syntax::Path> rejection;
   attr_parsing::Entry<syntax::Type> state;
 
-  std::array<attr_parsing::Key, 3> keys();
+  syntax::Array<attr_parsing::Key, 3> keys();
 };
 
 // On a field, a variant or a field inside a variant: `via(path)` alone.
 struct FieldAttrs {
   attr_parsing::Entry<syntax::Path> via;
 
-  std::array<attr_parsing::Key, 1> keys();
+  syntax::Array<attr_parsing::Key, 1> keys();
 };
 
 }  // namespace norvane::from_request

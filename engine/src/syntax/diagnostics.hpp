@@ -3,7 +3,6 @@
 // makes; errors take nothing else.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -36,7 +35,7 @@ inline constexpr std::size_t kMaxNames = 2;
 // The names of a row's holes, each once, in the order they first appear: the
 // i-th argument fills every hole of the i-th name.
 struct Names {
-  std::array<Str, kMaxNames + 1> name{};
+  Str name[kMaxNames + 1]{};
   std::size_t count = 0;
 
   // The index of `hole` among the names, added when it is new.

@@ -6,10 +6,10 @@
 // against.
 #pragma once
 
-#include <array>
 #include <cstddef>
 
 #include "norvane_macros.h"
+#include "syntax/array.hpp"
 #include "syntax/str.hpp"
 
 namespace norvane::syntax {
@@ -64,7 +64,7 @@ constexpr bool cannot_be_raw(Str word) {
 
 // Strict and reserved keywords of the 2018 and later editions (`gen` is
 // reserved from 2024), sorted.
-inline constexpr std::array<Str, 53> kKeywords = {
+inline constexpr Array<Str, 53> kKeywords = {
     "Self",   "_",        "abstract", "as",     "async",   "await",    "become", "box",    "break",
     "const",  "continue", "crate",    "do",     "dyn",     "else",     "enum",   "extern", "false",
     "final",  "fn",       "for",      "gen",    "if",      "impl",     "in",     "let",    "loop",

@@ -9,7 +9,6 @@
 // input.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -281,7 +280,7 @@ class Lookahead {
 
   const Parser* p_;
   // Left uninitialised: `count_` of them are written.
-  std::array<Tried, kMaxTried> tried_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  Tried tried_[kMaxTried];  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t count_ = 0;
 };
 

@@ -1,10 +1,10 @@
 #include "syntax/quote.hpp"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "syntax/array.hpp"
 #include "syntax/lexicon.hpp"
 
 namespace norvane::syntax {
@@ -29,8 +29,8 @@ constexpr std::uint8_t kOpen = 16;
 constexpr std::uint8_t kClose = 32;
 constexpr std::uint8_t kQuote = 64;
 
-constexpr std::array<std::uint8_t, 256> kClasses = [] {
-  std::array<std::uint8_t, 256> a{};
+constexpr Array<std::uint8_t, 256> kClasses = [] {
+  Array<std::uint8_t, 256> a{};
   for (std::size_t c = 0; c < a.size(); ++c) {
     const char ch = static_cast<char>(c);
     if (is_ascii_ident_start(ch)) a[c] = kIdentStart;
@@ -78,7 +78,7 @@ static_assert(kMaxBindings < Piece::kOwn, "a binding's index never reads as the 
 
 // Left uninitialised: the first pass writes each piece it counts.
 struct Lexed {
-  std::array<Piece, kMaxPieces> pieces;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  Piece pieces[kMaxPieces];  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t count = 0;
   std::size_t tokens = 0;  // the tokens written, placeholders replaced
 };
@@ -91,9 +91,9 @@ TemplateFault lex(Str text, const Bound* args, std::size_t count, Lexed& lexed) 
   const char* const end = begin + text.size();
   const std::size_t n = count < kMaxBindings ? count : kMaxBindings;
   std::uint64_t used = 0;
-  std::array<Delimiter, kMaxDepth> open{};
+  Delimiter open[kMaxDepth]{};
   std::size_t depth = 0;
-  Piece* const first = lexed.pieces.data();
+  Piece* const first = lexed.pieces;
   Piece* piece = first;
   std::size_t tokens = 0;
   const char* p = begin;
@@ -195,14 +195,14 @@ void quote_bound(TokenStream& out, Site site, Template text, const Bound* args, 
   // grows at least doubling); placeholders change the length of the groups
   // around them, so delimiters are linked as they are written.
   out.reserve(out.size() + lexed.tokens);
-  std::array<std::size_t, kMaxDepth> open{};
+  std::size_t open[kMaxDepth]{};
   std::size_t depth = 0;
   Token t;
   t.span = site.span;
   t.group_span = site.span;
   t.resolution = site.resolution;
   const char* const chars = text.text().data();
-  for (const Piece* p = lexed.pieces.data(); p != lexed.pieces.data() + lexed.count; ++p) {
+  for (const Piece* p = lexed.pieces; p != lexed.pieces + lexed.count; ++p) {
     if (p->placeholder()) {
       const Bound& b = args[p->binding];
       if (b.owner != nullptr) {

@@ -2,7 +2,7 @@
 
 namespace norvane::typed_path {
 
-std::array<attr_parsing::Key, 2> Attrs::keys() {
+syntax::Array<attr_parsing::Key, 2> Attrs::keys() {
   return {attr_parsing::literal("path", path), attr_parsing::keyed(kw::rejection, rejection)};
 }
 

@@ -1,10 +1,9 @@
 // The `#[typed_path(...)]` attribute of #[derive(TypedPath)].
 #pragma once
 
-#include <array>
-
 #include "attr_parsing/attr_parsing.hpp"
 #include "derives.hpp"
+#include "syntax/array.hpp"
 #include "syntax/optional.hpp"
 #include "syntax/str.hpp"
 #include "syntax/token.hpp"
@@ -24,7 +23,7 @@ struct Attrs {
   syntax::Optional<syntax::Token> path;  // the string literal as written
   attr_parsing::Entry<syntax::Path> rejection;
 
-  std::array<attr_parsing::Key, 2> keys();
+  syntax::Array<attr_parsing::Key, 2> keys();
 };
 
 }  // namespace norvane::typed_path
