@@ -33,6 +33,18 @@ write_sections() {
   rm -f "$new"
 }
 
+# The engine's default optimisation level, as the tree at DIR's build script
+# sets it (in build-script/engine.rs, or in build.rs in older trees); empty
+# when neither says.
+#   engine_opt_of DIR
+engine_opt_of() {
+  local file
+  for file in "$1/build-script/engine.rs" "$1/build.rs"; do
+    [ -f "$file" ] || continue
+    sed -n 's/.*else { return "\([0-3sgz]\)".into() };.*/\1/p' "$file"
+  done | head -n1
+}
+
 # The environment of a default build, offline: no wrapper, cache or flags of
 # the caller's, and a CARGO_HOME of its own in DIR that resolves crates.io's
 # names in Debian's registry directory (scripts/install-deps bench installs

@@ -278,147 +278,6 @@ WireShape read_wire(std::span<const std::uint8_t> bytes) {
   return shape;
 }
 
-namespace {
-
-// One stream of an answer (the answer's, or a refusal's) against the
-// header's grammar: made spans, then (for the answer) asks, then groups,
-// each after the groups it holds, and the top.
-class AnswerReader {
- public:
-  AnswerReader(WireReader& r, const WireShape& input, AnswerShape& shape, bool refusal)
-      : r_(r), input_(input), shape_(shape), refusal_(refusal) {
-    for (const std::uint32_t s : input.spans) base_ = std::max<std::uint64_t>(base_, s + 1ULL);
-  }
-
-  bool made() {
-    std::uint32_t n = 0;
-    if (!r_.n(n)) return false;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      std::uint32_t span = 0;
-      std::uint8_t site = 0;
-      if (!r_.n(span) || !r_.u8(site) || (site != NVM_SITE_MIXED && site != NVM_SITE_CALL)) {
-        return false;
-      }
-      shape_.spans.insert(span);
-    }
-    made_ = n;
-    return true;
-  }
-
-  bool trees() {
-    std::size_t built = 0;  // groups written and not yet taken
-    while (true) {
-      std::uint8_t tag = 0;
-      std::uint8_t delim = 0;
-      std::uint32_t count = 0;
-      if (!r_.u8(tag)) return false;
-      const bool group = (tag & ~NVM_NEW_SPAN) == NVM_TAG_GROUP;
-      if (group && (!new_span(tag) || !r_.u8(delim) || delim > 3)) return false;
-      if (!group && tag != NVM_TAG_TOP) return false;
-      if (!r_.n(count)) return false;
-      for (std::uint32_t i = 0; i < count; ++i) {
-        if (!item(built)) return false;
-      }
-      if (!group) return built == 0 && r_.done();
-      ++built;
-    }
-  }
-
- private:
-  // The span after a tag with NVM_NEW_SPAN.
-  bool new_span(std::uint8_t tag) {
-    if ((tag & NVM_NEW_SPAN) == 0) return true;
-    std::uint32_t span = 0;
-    if (!r_.n(span)) return false;
-    if (span < base_) {
-      shape_.spans.insert(span);
-      return true;
-    }
-    return span - base_ < made_;
-  }
-
-  // One tree, `built` the groups written that no tree holds yet.
-  bool item(std::size_t& built) {
-    std::uint8_t tag = 0;
-    std::uint8_t a = 0;
-    std::uint8_t b = 0;
-    std::uint32_t n = 0;
-    std::span<const std::uint8_t> text;
-    std::span<const std::uint8_t> after;
-    if (!r_.u8(tag)) return false;
-    const bool spanned = tag != NVM_TAG_LEAF && tag != NVM_TAG_SUBGROUP;
-    if (spanned && !new_span(tag)) return false;
-    switch (spanned ? tag & ~NVM_NEW_SPAN : tag) {
-      case NVM_TAG_IDENT:
-        if (!r_.u8(a) || a > 1 || !r_.n_str(text) || !ident_text(text, a == 1)) return false;
-        ++names_;
-        return true;
-      case NVM_TAG_IDENT_AGAIN:
-        return r_.n(n) && n < names_;
-      case NVM_TAG_PUNCT:
-        return r_.u8(a) && punct_char(a) && r_.u8(b) && b <= 1;
-      case NVM_TAG_LITERAL:
-        return r_.n_str(text) && !text.empty() && utf8(text);
-      case NVM_TAG_LEAF:
-      case NVM_TAG_LEAF_AT:
-        return r_.n(n) && n < input_.leaves;
-      case NVM_TAG_SUBGROUP:
-        if (built == 0) return false;
-        --built;
-        return true;
-      case NVM_TAG_HOLE:
-        return refusal_ && r_.n_str(text) && utf8(text) && r_.n_str(after) && utf8(after);
-      default:
-        return false;
-    }
-  }
-
-  WireReader& r_;
-  const WireShape& input_;
-  AnswerShape& shape_;
-  bool refusal_;
-  std::uint64_t base_ = 1;
-  std::uint32_t made_ = 0;
-  std::uint32_t names_ = 0;
-};
-
-}  // namespace
-
-AnswerShape read_answer(std::span<const std::uint8_t> bytes, const WireShape& input) {
-  AnswerShape shape;
-  WireReader r(bytes);
-  std::uint8_t version = 0;
-  std::uint32_t asks = 0;
-  AnswerReader answer(r, input, shape, false);
-  if (!r.u8(version) || version != NVM_WIRE_VERSION || !answer.made() || !r.n(asks)) {
-    shape.problem = "header";
-    return shape;
-  }
-  for (std::uint32_t i = 0; i < asks; ++i) {
-    std::uint8_t raw = 0;
-    std::span<const std::uint8_t> name;
-    std::uint32_t len = 0;
-    std::span<const std::uint8_t> refusal;
-    if (!r.u8(raw) || raw > 1 || !r.n_str(name) || !ident_text(name, raw == 1) || !r.n(len) ||
-        !r.bytes(len, refusal)) {
-      shape.problem = "ask";
-      return shape;
-    }
-    WireReader sub(refusal);
-    AnswerReader refused(sub, input, shape, true);
-    if (!refused.made() || !refused.trees()) {
-      shape.problem = "refusal";
-      return shape;
-    }
-  }
-  if (!answer.trees()) {
-    shape.problem = "trees";
-    return shape;
-  }
-  shape.well_formed = true;
-  return shape;
-}
-
 std::set<std::uint32_t> spans_of(const TokenStream& tokens) {
   std::set<std::uint32_t> spans;
   for (const Token& t : tokens) {
@@ -461,13 +320,13 @@ void check_abi(std::span<const std::uint8_t> bytes) {
     }
     NVM_CHECK(c.status == NVM_STATUS_OK || c.status == NVM_STATUS_COMPILE_ERROR,
               "a well-formed buffer was an internal error: " + text_of(c.answer));
-    const AnswerShape answer = read_answer(c.answer, input);
-    NVM_CHECK(answer.well_formed, "the answer is malformed: " + answer.problem);
-    NVM_CHECK(subset(answer.spans, input.spans), "the answer has a span id the input has not");
     const auto tokens = bridge::decode(bytes.data(), bytes.size());
     NVM_CHECK(tokens.has_value(), "a well-formed input does not decode");
     auto decoded = tools::decode_answer(c.answer, *tokens);
-    NVM_CHECK(decoded.has_value(), "the answer does not decode");
+    NVM_CHECK(decoded.has_value(), "the answer is malformed: " + decoded.error().message);
+    std::set<std::uint32_t> named = spans_of(decoded->tokens);
+    for (const tools::Ask& ask : decoded->asks) named.merge(spans_of(ask.refusal));
+    NVM_CHECK(subset(named, input.spans), "the answer has a span id the input has not");
     const auto errors = tools::rendered_errors(syntax::range_of(decoded->tokens));
     if (c.status == NVM_STATUS_COMPILE_ERROR) {
       NVM_CHECK(errors.size() == 1 && decoded->tokens.size() == 10,

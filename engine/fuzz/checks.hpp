@@ -34,15 +34,6 @@ struct WireShape {
 };
 WireShape read_wire(std::span<const std::uint8_t> bytes);
 
-// An answer read against the answer grammar of the C header, for an input
-// of the shape `input`.
-struct AnswerShape {
-  bool well_formed = false;
-  std::string problem;            // what broke first, when malformed
-  std::set<std::uint32_t> spans;  // every span id of the input it names
-};
-AnswerShape read_answer(std::span<const std::uint8_t> bytes, const WireShape& input);
-
 // Every span id of a stream: its tokens', its groups' and their closers'.
 std::set<std::uint32_t> spans_of(const syntax::TokenStream& tokens);
 
