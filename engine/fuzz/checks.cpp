@@ -323,7 +323,8 @@ void check_abi(std::span<const std::uint8_t> bytes) {
     const auto tokens = bridge::decode(bytes.data(), bytes.size());
     NVM_CHECK(tokens.has_value(), "a well-formed input does not decode");
     auto decoded = tools::decode_answer(c.answer, *tokens);
-    NVM_CHECK(decoded.has_value(), "the answer is malformed: " + decoded.error().message);
+    NVM_CHECK(decoded.has_value(),
+              "the answer is malformed: " + std::string(decoded.error().message));
     std::set<std::uint32_t> named = spans_of(decoded->tokens);
     for (const tools::Ask& ask : decoded->asks) named.merge(spans_of(ask.refusal));
     NVM_CHECK(subset(named, input.spans), "the answer has a span id the input has not");
