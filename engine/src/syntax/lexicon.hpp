@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "norvane_macros.h"
 #include "syntax/array.hpp"
@@ -73,14 +74,37 @@ inline constexpr Array<Str, 53> kKeywords = {
     "typeof", "unsafe",   "unsized",  "use",    "virtual", "where",    "while",  "yield",
 };
 
+namespace lexicon_detail {
+// A word of one to eight bytes as one number, its first byte the highest and
+// zeros after its last. The numbers of words that end in no zero byte are
+// equal exactly when the words are, and order as the words do.
+constexpr std::uint64_t packed(Str word) {
+  std::uint64_t v = 0;
+  for (const char c : word) v = (v << 8U) | static_cast<unsigned char>(c);
+  return v << (8U * (8U - word.size()));
+}
+constexpr Array<std::uint64_t, kKeywords.size()> packed_keywords() {
+  Array<std::uint64_t, kKeywords.size()> out{};
+  for (std::size_t i = 0; i < kKeywords.size(); ++i) out[i] = packed(kKeywords[i]);
+  return out;
+}
+// kKeywords as numbers, in the same order.
+inline constexpr Array<std::uint64_t, kKeywords.size()> kPackedKeywords = packed_keywords();
+}  // namespace lexicon_detail
+
 // Whether `word` is a keyword of the 2018 and later editions.
 constexpr bool is_keyword(Str word) {
+  // No keyword is longer than eight bytes or ends in a zero byte: the word
+  // is searched for as one number.
+  if (word.empty() || word.size() > 8 || word.back() == '\0') return false;
+  const std::uint64_t key = lexicon_detail::packed(word);
   std::size_t lo = 0;
-  std::size_t hi = kKeywords.size();
+  std::size_t hi = lexicon_detail::kPackedKeywords.size();
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (kKeywords[mid] == word) return true;
-    if (kKeywords[mid] < word) {
+    const std::uint64_t k = lexicon_detail::kPackedKeywords[mid];
+    if (k == key) return true;
+    if (k < key) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -114,13 +138,21 @@ constexpr bool is_path_keyword(Str word) {
 }
 
 namespace lexicon_detail {
-constexpr bool sorted() {
-  for (std::size_t i = 1; i < kKeywords.size(); ++i) {
-    if (!(kKeywords[i - 1] < kKeywords[i])) return false;
+constexpr bool searchable() {
+  for (std::size_t i = 0; i < kKeywords.size(); ++i) {
+    if (kKeywords[i].empty() || kKeywords[i].size() > 8) return false;
+    if (i == 0) continue;
+    const bool ascending = kKeywords[i - 1] < kKeywords[i];
+    const bool ascending_packed = kPackedKeywords[i - 1] < kPackedKeywords[i];
+    if (!ascending || !ascending_packed) return false;
   }
   return true;
 }
-static_assert(sorted(), "is_keyword searches a sorted list");
+static_assert(searchable(), "is_keyword searches a sorted list of words of one to eight bytes");
+static_assert(is_keyword("continue") && is_keyword("_") && is_keyword("Self") &&
+                  !is_keyword("self_") && !is_keyword("continuu") && !is_keyword(Str("as\0", 3)) &&
+                  !is_keyword("abstracts"),
+              "is_keyword finds exactly the keywords");
 static_assert(cannot_be_raw("self") && cannot_be_raw("Self") && cannot_be_raw("_") &&
                   !cannot_be_raw("sel") && !cannot_be_raw(""),
               "the names that cannot be raw are read word by word");
