@@ -9,17 +9,6 @@ use super::ffi::{SPAN_ID_LIMIT, TAG_GROUP, TAG_GROUP_END, TAG_IDENT, TAG_LITERAL
 use super::internal_error;
 use super::table::Table;
 
-/// Writes the little-endian `$v` at `$at` of the bytes `$b`, in place.
-macro_rules! put_u32 {
-    ($b:expr, $at:expr, $v:expr) => {{
-        let (b, at, v): (&mut [u8], usize, u32) = ($b, $at, $v);
-        b[at] = v as u8;
-        b[at + 1] = (v >> 8) as u8;
-        b[at + 2] = (v >> 16) as u8;
-        b[at + 3] = (v >> 24) as u8;
-    }};
-}
-
 /// The input being written: the bytes before `len` are written, the rest is
 /// room. Records are written into a slice of the room, so that each byte is
 /// a plain store.
@@ -30,41 +19,46 @@ pub(super) struct Wire {
 
 impl Wire {
     pub(super) fn new() -> Wire {
-        let mut wire = Wire { bytes: vec![0; 1024], len: 0 };
-        wire.take(1)[0] = WIRE_VERSION;
+        let mut wire = Wire::text();
+        let at = wire.take(1);
+        wire.bytes[at] = WIRE_VERSION;
         wire
     }
 
+    /// An empty buffer, for text written through `fmt::Write`.
+    pub(super) fn text() -> Wire {
+        Wire { bytes: vec![0; 1024], len: 0 }
+    }
+
     /// The bytes written.
-    pub(super) fn finish(mut self) -> Vec<u8> {
-        let len = self.len;
-        self.bytes.truncate(len);
-        self.bytes
+    pub(super) fn written(&self) -> &[u8] {
+        let bytes: &[u8] = &self.bytes;
+        &bytes[0..self.len]
     }
 
     /// `trees` in a group of the host's making, its spans the call site.
     #[cfg(feature = "debug-checks")]
     pub(super) fn call_site_group(&mut self, trees: TokenStream, table: &mut Table) {
-        let r = self.take(14);
-        r[0] = TAG_GROUP;
-        r[1] = 0;
-        let mut i = 2;
+        let at = self.take(14);
+        self.bytes[at] = TAG_GROUP;
+        let mut i = 1;
         while i < 14 {
-            r[i] = 0;
+            self.bytes[at + i] = 0;
             i += 1;
         }
         self.stream(trees, table);
-        self.take(1)[0] = TAG_GROUP_END;
+        let at = self.take(1);
+        self.bytes[at] = TAG_GROUP_END;
     }
 
-    /// The next `n` bytes, taken.
-    fn take(&mut self, n: usize) -> &mut [u8] {
+    /// Takes the next `n` bytes; where they start.
+    fn take(&mut self, n: usize) -> usize {
         let at = self.len;
         if self.bytes.len() - at < n {
             self.grow(n);
         }
         self.len = at + n;
-        &mut self.bytes[at..at + n]
+        at
     }
 
     /// Room for `n` more bytes: a buffer twice as large at least, the bytes
@@ -77,20 +71,26 @@ impl Wire {
             size = self.len + n;
         }
         let mut grown = vec![0; size];
-        let (old, new): (&[u8], &mut [u8]) = (&self.bytes, &mut grown);
         let mut i = 0;
         while i < self.len {
-            new[i] = old[i];
+            grown[i] = self.bytes[i];
             i += 1;
         }
         self.bytes = grown;
     }
 
+    /// Writes the little-endian `v` at `at`.
+    fn put_u32(&mut self, at: usize, v: u32) {
+        self.bytes[at] = v as u8;
+        self.bytes[at + 1] = (v >> 8) as u8;
+        self.bytes[at + 2] = (v >> 16) as u8;
+        self.bytes[at + 3] = (v >> 24) as u8;
+    }
+
     /// Writes `value`'s display form as `len:u32 byte[len]`; returns where
     /// its bytes start.
     fn display(&mut self, value: &dyn fmt::Display) -> usize {
-        let len_at = self.len;
-        self.take(4);
+        let len_at = self.take(4);
         if fmt::write(self, format_args!("{value}")).is_err() {
             internal_error(format_args!("a token failed to print"));
         }
@@ -104,7 +104,7 @@ impl Wire {
         if len > u32::MAX as usize {
             internal_error(format_args!("a token longer than 4 GiB"));
         }
-        put_u32!(&mut self.bytes[at..at + 4], 0, len as u32);
+        self.put_u32(at, len as u32);
     }
 }
 
@@ -112,10 +112,10 @@ impl fmt::Write for Wire {
     fn write_str(&mut self, s: &str) -> fmt::Result {
         let text = s.as_bytes();
         let n = text.len();
-        let room = self.take(n);
+        let at = self.take(n);
         let mut i = 0;
         while i < n {
-            room[i] = text[i];
+            self.bytes[at + i] = text[i];
             i += 1;
         }
         Ok(())
@@ -152,7 +152,8 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
             match outer.pop() {
                 Some(around) => {
                     trees = around;
-                    wire.take(1)[0] = TAG_GROUP_END;
+                    let at = wire.take(1);
+                    wire.bytes[at] = TAG_GROUP_END;
                     continue;
                 }
                 None => break,
@@ -164,19 +165,17 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                 called!(Read);
                 called!(Text);
                 let id = span_id(table, ident.span());
-                let r = wire.take(6);
-                r[0] = TAG_IDENT;
-                r[1] = 0;
-                put_u32!(r, 2, id);
+                let at = wire.take(6);
+                wire.bytes[at] = TAG_IDENT;
+                wire.bytes[at + 1] = 0;
+                wire.put_u32(at + 2, id);
                 let start = wire.display(&ident);
                 if wire.len - start >= 2 && wire.bytes[start] == b'r' && wire.bytes[start + 1] == b'#' {
                     // The raw flag, and the name without its `r#`.
-                    wire.bytes[start - 9] = 1;
-                    let end = wire.len;
-                    let b = &mut wire.bytes[start..end];
-                    let mut i = 0;
-                    while i + 2 < b.len() {
-                        b[i] = b[i + 2];
+                    wire.bytes[at + 1] = 1;
+                    let mut i = start;
+                    while i + 2 < wire.len {
+                        wire.bytes[i] = wire.bytes[i + 2];
                         i += 1;
                     }
                     wire.len -= 2;
@@ -188,25 +187,26 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                 called!(Read, 3);
                 let ch = punct.as_char();
                 if ch as u32 >= 0x80 {
+                    let punct: &dyn fmt::Display = &punct;
                     internal_error(format_args!("non-ASCII punctuation {punct}"));
                 }
                 let id = span_id(table, punct.span());
-                let r = wire.take(7);
-                r[0] = TAG_PUNCT;
-                r[1] = ch as u8;
-                r[2] = match punct.spacing() {
+                let at = wire.take(7);
+                wire.bytes[at] = TAG_PUNCT;
+                wire.bytes[at + 1] = ch as u8;
+                wire.bytes[at + 2] = match punct.spacing() {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
                 };
-                put_u32!(r, 3, id);
+                wire.put_u32(at + 3, id);
             }
             TokenTree::Literal(literal) => {
                 called!(Read);
                 called!(Text);
                 let id = span_id(table, literal.span());
-                let r = wire.take(5);
-                r[0] = TAG_LITERAL;
-                put_u32!(r, 1, id);
+                let at = wire.take(5);
+                wire.bytes[at] = TAG_LITERAL;
+                wire.put_u32(at + 1, id);
                 wire.display(&literal);
                 table.leaves.push(TokenTree::Literal(literal));
             }
@@ -217,17 +217,17 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                 let open = span_id(table, group.span_open());
                 let close = span_id(table, group.span_close());
                 let whole = span_id(table, group.span());
-                let r = wire.take(14);
-                r[0] = TAG_GROUP;
-                r[1] = match group.delimiter() {
+                let at = wire.take(14);
+                wire.bytes[at] = TAG_GROUP;
+                wire.bytes[at + 1] = match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
                 };
-                put_u32!(r, 2, open);
-                put_u32!(r, 6, close);
-                put_u32!(r, 10, whole);
+                wire.put_u32(at + 2, open);
+                wire.put_u32(at + 6, close);
+                wire.put_u32(at + 10, whole);
                 outer.push(mem::replace(&mut trees, group.stream().into_iter()));
             }
         }
