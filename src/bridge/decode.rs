@@ -302,32 +302,41 @@ impl Maker<'_, '_> {
     fn tree(&mut self) -> TokenTree {
         called!(TokenOut);
         let at = take!(self.r, 1, "tree");
-        let mut tag = self.r.bytes[at];
+        let b = self.r.bytes;
+        let mut tag = b[at];
         if tag & NEW_SPAN != 0 && tag != TAG_LEAF | NEW_SPAN && tag != TAG_SUBGROUP | NEW_SPAN {
             tag &= !NEW_SPAN;
             self.new_span();
         }
-        // The made tree, and whether it takes the current span.
-        let (mut tree, at_current) = match tag {
+        match tag {
             TAG_LEAF | TAG_LEAF_AT => {
                 let n = n!(self.r, "leaf") as usize;
                 if n >= self.leaf_count {
                     malformed("leaf outside the input ", &n, at);
                 }
-                if let TokenTree::Literal(_) = self.leaves[n] {
+                let leaf = &self.leaves[n];
+                if let TokenTree::Literal(_) = leaf {
                     called!(LiteralMake);
                 }
-                (self.leaves[n].clone(), tag == TAG_LEAF_AT)
+                let mut tree = leaf.clone();
+                if tag == TAG_LEAF_AT {
+                    tree.set_span(self.current);
+                    called!(SetSpan);
+                }
+                tree
             }
             TAG_IDENT_AGAIN => {
                 let n = n!(self.r, "identifier") as usize;
                 if n >= self.names.len() {
                     malformed("name outside those made ", &n, at);
                 }
-                (self.names[n].clone(), true)
+                let mut ident = self.names[n].clone();
+                ident.set_span(self.current);
+                called!(SetSpan);
+                ident
             }
             TAG_IDENT => {
-                let raw = match self.r.bytes[take!(self.r, 1, "identifier")] {
+                let raw = match b[take!(self.r, 1, "identifier")] {
                     0 => false,
                     1 => true,
                     other => malformed("raw flag ", &other, at),
@@ -336,22 +345,25 @@ impl Maker<'_, '_> {
                 called!(Ident);
                 let ident = TokenTree::Ident(new_ident(name, raw, self.current));
                 self.names.push(ident.clone());
-                (ident, false)
+                ident
             }
             TAG_PUNCT => {
                 // Character, spacing.
                 let f = take!(self.r, 2, "punctuation");
-                let spacing = match self.r.bytes[f + 1] {
+                let spacing = match b[f + 1] {
                     0 => Spacing::Alone,
                     1 => Spacing::Joint,
                     other => malformed("spacing ", &other, at),
                 };
+                let mut punct = Punct::new(b[f] as char, spacing);
+                punct.set_span(self.current);
                 called!(Punct);
-                (TokenTree::Punct(Punct::new(self.r.bytes[f] as char, spacing)), true)
+                called!(SetSpan);
+                TokenTree::Punct(punct)
             }
             TAG_LITERAL => {
                 let text = self.r.str("literal");
-                let literal = match made_literal(text) {
+                let mut literal = match made_literal(text) {
                     Some(literal) => literal,
                     None => {
                         called!(LiteralParse);
@@ -361,10 +373,12 @@ impl Maker<'_, '_> {
                         }
                     }
                 };
-                (TokenTree::Literal(literal), true)
+                literal.set_span(self.current);
+                called!(SetSpan);
+                TokenTree::Literal(literal)
             }
             TAG_SUBGROUP => match self.groups.pop() {
-                Some(group) => (group, false),
+                Some(group) => group,
                 None => malformed("a group tree without a group", &"", at),
             },
             TAG_HOLE => {
@@ -379,19 +393,17 @@ impl Maker<'_, '_> {
                 if fmt::write(&mut value, format_args!("{before}{escaped}{after}")).is_err() {
                     malformed("a refusal that does not print", &"", at);
                 }
-                called!(LiteralMake);
                 let Ok(value) = std::str::from_utf8(value.written()) else {
                     malformed("a refusal that does not print", &"", at)
                 };
-                (TokenTree::Literal(Literal::string(value)), true)
+                called!(LiteralMake);
+                let mut literal = Literal::string(value);
+                literal.set_span(self.current);
+                called!(SetSpan);
+                TokenTree::Literal(literal)
             }
             tag => malformed("unknown tag ", &tag, at),
-        };
-        if at_current {
-            tree.set_span(self.current);
-            called!(SetSpan);
         }
-        tree
     }
 }
 

@@ -20,8 +20,7 @@ pub(super) struct Wire {
 impl Wire {
     pub(super) fn new() -> Wire {
         let mut wire = Wire::text();
-        let at = wire.take(1);
-        wire.bytes[at] = WIRE_VERSION;
+        wire.take(1)[0] = WIRE_VERSION;
         wire
     }
 
@@ -39,26 +38,26 @@ impl Wire {
     /// `trees` in a group of the host's making, its spans the call site.
     #[cfg(feature = "debug-checks")]
     pub(super) fn call_site_group(&mut self, trees: TokenStream, table: &mut Table) {
-        let at = self.take(14);
-        self.bytes[at] = TAG_GROUP;
+        let r = self.take(14);
+        r[0] = TAG_GROUP;
         let mut i = 1;
         while i < 14 {
-            self.bytes[at + i] = 0;
+            r[i] = 0;
             i += 1;
         }
         self.stream(trees, table);
-        let at = self.take(1);
-        self.bytes[at] = TAG_GROUP_END;
+        self.take(1)[0] = TAG_GROUP_END;
     }
 
-    /// Takes the next `n` bytes; where they start.
-    fn take(&mut self, n: usize) -> usize {
+    /// The next `n` bytes, taken: each byte of a record is a plain store.
+    fn take(&mut self, n: usize) -> &mut [u8] {
         let at = self.len;
         if self.bytes.len() - at < n {
             self.grow(n);
         }
         self.len = at + n;
-        at
+        let bytes: &mut [u8] = &mut self.bytes;
+        &mut bytes[at..at + n]
     }
 
     /// Room for `n` more bytes: a buffer twice as large at least, the bytes
@@ -79,18 +78,11 @@ impl Wire {
         self.bytes = grown;
     }
 
-    /// Writes the little-endian `v` at `at`.
-    fn put_u32(&mut self, at: usize, v: u32) {
-        self.bytes[at] = v as u8;
-        self.bytes[at + 1] = (v >> 8) as u8;
-        self.bytes[at + 2] = (v >> 16) as u8;
-        self.bytes[at + 3] = (v >> 24) as u8;
-    }
-
     /// Writes `value`'s display form as `len:u32 byte[len]`; returns where
     /// its bytes start.
     fn display(&mut self, value: &dyn fmt::Display) -> usize {
-        let len_at = self.take(4);
+        let len_at = self.len;
+        self.take(4);
         if fmt::write(self, format_args!("{value}")).is_err() {
             internal_error(format_args!("a token failed to print"));
         }
@@ -104,7 +96,8 @@ impl Wire {
         if len > u32::MAX as usize {
             internal_error(format_args!("a token longer than 4 GiB"));
         }
-        self.put_u32(at, len as u32);
+        let bytes: &mut [u8] = &mut self.bytes;
+        put_u32(bytes, at, len as u32);
     }
 }
 
@@ -112,14 +105,22 @@ impl fmt::Write for Wire {
     fn write_str(&mut self, s: &str) -> fmt::Result {
         let text = s.as_bytes();
         let n = text.len();
-        let at = self.take(n);
+        let room = self.take(n);
         let mut i = 0;
         while i < n {
-            self.bytes[at + i] = text[i];
+            room[i] = text[i];
             i += 1;
         }
         Ok(())
     }
+}
+
+/// Writes the little-endian `v` at `at` of `b`.
+fn put_u32(b: &mut [u8], at: usize, v: u32) {
+    b[at] = v as u8;
+    b[at + 1] = (v >> 8) as u8;
+    b[at + 2] = (v >> 16) as u8;
+    b[at + 3] = (v >> 24) as u8;
 }
 
 /// The next span id, and the span kept under it.
@@ -152,8 +153,7 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
             match outer.pop() {
                 Some(around) => {
                     trees = around;
-                    let at = wire.take(1);
-                    wire.bytes[at] = TAG_GROUP_END;
+                    wire.take(1)[0] = TAG_GROUP_END;
                     continue;
                 }
                 None => break,
@@ -165,20 +165,22 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                 called!(Read);
                 called!(Text);
                 let id = span_id(table, ident.span());
-                let at = wire.take(6);
-                wire.bytes[at] = TAG_IDENT;
-                wire.bytes[at + 1] = 0;
-                wire.put_u32(at + 2, id);
+                let r = wire.take(6);
+                r[0] = TAG_IDENT;
+                r[1] = 0;
+                put_u32(r, 2, id);
                 let start = wire.display(&ident);
-                if wire.len - start >= 2 && wire.bytes[start] == b'r' && wire.bytes[start + 1] == b'#' {
+                let end = wire.len;
+                let b: &mut [u8] = &mut wire.bytes;
+                if end - start >= 2 && b[start] == b'r' && b[start + 1] == b'#' {
                     // The raw flag, and the name without its `r#`.
-                    wire.bytes[at + 1] = 1;
+                    b[start - 9] = 1;
                     let mut i = start;
-                    while i + 2 < wire.len {
-                        wire.bytes[i] = wire.bytes[i + 2];
+                    while i + 2 < end {
+                        b[i] = b[i + 2];
                         i += 1;
                     }
-                    wire.len -= 2;
+                    wire.len = end - 2;
                     wire.patch_len(start - 4);
                 }
                 table.leaves.push(TokenTree::Ident(ident));
@@ -191,22 +193,22 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                     internal_error(format_args!("non-ASCII punctuation {punct}"));
                 }
                 let id = span_id(table, punct.span());
-                let at = wire.take(7);
-                wire.bytes[at] = TAG_PUNCT;
-                wire.bytes[at + 1] = ch as u8;
-                wire.bytes[at + 2] = match punct.spacing() {
+                let r = wire.take(7);
+                r[0] = TAG_PUNCT;
+                r[1] = ch as u8;
+                r[2] = match punct.spacing() {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
                 };
-                wire.put_u32(at + 3, id);
+                put_u32(r, 3, id);
             }
             TokenTree::Literal(literal) => {
                 called!(Read);
                 called!(Text);
                 let id = span_id(table, literal.span());
-                let at = wire.take(5);
-                wire.bytes[at] = TAG_LITERAL;
-                wire.put_u32(at + 1, id);
+                let r = wire.take(5);
+                r[0] = TAG_LITERAL;
+                put_u32(r, 1, id);
                 wire.display(&literal);
                 table.leaves.push(TokenTree::Literal(literal));
             }
@@ -217,17 +219,17 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                 let open = span_id(table, group.span_open());
                 let close = span_id(table, group.span_close());
                 let whole = span_id(table, group.span());
-                let at = wire.take(14);
-                wire.bytes[at] = TAG_GROUP;
-                wire.bytes[at + 1] = match group.delimiter() {
+                let r = wire.take(14);
+                r[0] = TAG_GROUP;
+                r[1] = match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
                 };
-                wire.put_u32(at + 2, open);
-                wire.put_u32(at + 6, close);
-                wire.put_u32(at + 10, whole);
+                put_u32(r, 2, open);
+                put_u32(r, 6, close);
+                put_u32(r, 10, whole);
                 outer.push(mem::replace(&mut trees, group.stream().into_iter()));
             }
         }
