@@ -27,9 +27,11 @@ pub(super) struct Decoded {
 // standard library's generic helpers included. On the path of every tree it
 // works by macros (`take!`, `n!`), which index the bytes in place and
 // call nothing, and it compares with patterns rather than through `Vec`,
-// iterators and `Option` combinators. Each function and each kind of
-// standard-library code costs every clean build, so the reader is a few
-// functions, and every fault of the answer is reported by one.
+// iterators and `Option` combinators. Each of those macros costs every
+// clean build its checks again (each operator is a trait method to the
+// type checker), so the records read once an answer or a group call
+// `Reader::take` and `Reader::n` instead; and every fault of the answer is
+// reported by one function.
 struct Reader<'a> {
     bytes: &'a [u8],
     pos: usize,
@@ -63,6 +65,12 @@ macro_rules! n {
 }
 
 impl<'a> Reader<'a> {
+    /// `take!` where a call costs nothing that counts: once an answer or a
+    /// group, not once a tree.
+    fn take(&mut self, n: usize, what: &str) -> usize {
+        take!(self, n, what)
+    }
+
     /// The next number, taken: 7 bits a byte, the lowest first, the high
     /// bit set in every byte but the last, in as few bytes as it takes.
     fn n(&mut self, what: &str) -> u32 {
@@ -70,7 +78,7 @@ impl<'a> Reader<'a> {
         let mut value: u32 = 0;
         let mut shift = 0;
         loop {
-            let b = self.bytes[take!(self, 1, what)];
+            let b = self.bytes[self.take(1, what)];
             if shift == 28 && b > 0x0f {
                 malformed("a number past 32 bits", &"", at);
             }
@@ -100,7 +108,7 @@ impl<'a> Reader<'a> {
 /// spans it makes.
 pub(super) fn decode(bytes: &[u8], table: &mut Table) -> Decoded {
     let mut r = Reader { bytes, pos: 0 };
-    let version = r.bytes[take!(r, 1, "version")];
+    let version = r.bytes[r.take(1, "version")];
     if version != WIRE_VERSION {
         malformed("wire version ", &version, 0);
     }
@@ -109,7 +117,7 @@ pub(super) fn decode(bytes: &[u8], table: &mut Table) -> Decoded {
     let asks = r.n("asks");
     let mut i = 0;
     while i < asks {
-        let at = take!(r, 1, "ask");
+        let at = r.take(1, "ask");
         let raw = match r.bytes[at] {
             0 => false,
             1 => true,
@@ -117,7 +125,7 @@ pub(super) fn decode(bytes: &[u8], table: &mut Table) -> Decoded {
         };
         let name = r.str("asked name");
         let len = r.n("refusal") as usize;
-        let refusal = take!(r, len, "refusal");
+        let refusal = r.take(len, "refusal");
         // Names beyond ASCII follow Unicode's tables, which only the
         // compiler carries: `Ident::new` asks it, and panics on a refusal.
         // The panic is caught here, and proc_macro keeps it off standard
@@ -146,7 +154,7 @@ fn made_spans(r: &mut Reader, table: &mut Table) {
     while i < n {
         let at = r.pos;
         let id = r.n("made span") as usize;
-        let site = match r.bytes[take!(r, 1, "made span")] {
+        let site = match r.bytes[r.take(1, "made span")] {
             SITE_MIXED => {
                 if !asked {
                     called!(Resolve);
@@ -217,10 +225,10 @@ fn trees<'a>(r: Reader<'a>, table: &Table, refused: Option<&'a str>) -> TokenStr
         left: 0,
     };
     loop {
-        let at = take!(m.r, 1, "top");
+        let at = m.r.take(1, "top");
         let tag = m.r.bytes[at];
         if tag == TAG_TOP {
-            m.left = n!(m.r, "top");
+            m.left = m.r.n("top");
             called!(Collect);
             let stream = TokenStream::from_iter(Trees(&mut m));
             if m.r.pos != m.r.bytes.len() {
@@ -237,7 +245,7 @@ fn trees<'a>(r: Reader<'a>, table: &Table, refused: Option<&'a str>) -> TokenStr
         if tag & NEW_SPAN != 0 {
             m.new_span();
         }
-        let delimiter = match m.r.bytes[take!(m.r, 1, "group")] {
+        let delimiter = match m.r.bytes[m.r.take(1, "group")] {
             0 => Delimiter::Parenthesis,
             1 => Delimiter::Brace,
             2 => Delimiter::Bracket,
@@ -245,7 +253,7 @@ fn trees<'a>(r: Reader<'a>, table: &Table, refused: Option<&'a str>) -> TokenStr
             other => malformed("delimiter ", &other, at),
         };
         let span = m.current;
-        m.left = n!(m.r, "group");
+        m.left = m.r.n("group");
         called!(Collect);
         let mut group = Group::new(delimiter, TokenStream::from_iter(Trees(&mut m)));
         group.set_span(span);
@@ -413,31 +421,36 @@ impl Maker<'_, '_> {
 fn made_literal(text: &str) -> Option<Literal> {
     let b = text.as_bytes();
     let n = b.len();
-    if n >= 2 && b[0] == b'"' && b[n - 1] == b'"' {
-        let mut i = 1;
-        while i < n - 1 {
-            if !matches!(b[i], b' '..=b'~') || matches!(b[i], b'"' | b'\\' | b'\'') {
-                return None;
+    match b {
+        [b'"', .., b'"'] => {
+            let mut i = 1;
+            while i < n - 1 {
+                match b[i] {
+                    b'"' | b'\\' | b'\'' => return None,
+                    b' '..=b'~' => {}
+                    _ => return None,
+                }
+                i += 1;
             }
-            i += 1;
+            // Sliced as bytes, which are ASCII.
+            let Ok(value) = std::str::from_utf8(&b[1..n - 1]) else { return None };
+            called!(LiteralMake);
+            Some(Literal::string(value))
         }
-        // Sliced as bytes, which are ASCII.
-        let Ok(value) = std::str::from_utf8(&b[1..n - 1]) else { return None };
-        called!(LiteralMake);
-        return Some(Literal::string(value));
-    }
-    if n == 0 || n > 19 || (b[0] == b'0' && n > 1) {
-        return None;
-    }
-    let mut value: u64 = 0;
-    let mut i = 0;
-    while i < n {
-        if !matches!(b[i], b'0'..=b'9') {
-            return None;
+        [] | [b'0', _, ..] => None,
+        _ if n > 19 => None,
+        _ => {
+            let mut value: u64 = 0;
+            let mut i = 0;
+            while i < n {
+                match b[i] {
+                    d @ b'0'..=b'9' => value = value * 10 + (d - b'0') as u64,
+                    _ => return None,
+                }
+                i += 1;
+            }
+            called!(LiteralMake);
+            Some(Literal::u64_unsuffixed(value))
         }
-        value = value * 10 + (b[i] - b'0') as u64;
-        i += 1;
     }
-    called!(LiteralMake);
-    Some(Literal::u64_unsuffixed(value))
 }
