@@ -9,17 +9,6 @@ use super::ffi::{SPAN_ID_LIMIT, TAG_GROUP, TAG_GROUP_END, TAG_IDENT, TAG_LITERAL
 use super::internal_error;
 use super::table::Table;
 
-/// Writes the little-endian `$v` at `$at` of the bytes `$b`, in place.
-macro_rules! put_u32 {
-    ($b:expr, $at:expr, $v:expr) => {{
-        let (b, at, v): (&mut [u8], usize, u32) = ($b, $at, $v);
-        b[at] = v as u8;
-        b[at + 1] = (v >> 8) as u8;
-        b[at + 2] = (v >> 16) as u8;
-        b[at + 3] = (v >> 24) as u8;
-    }};
-}
-
 /// The input being written: the bytes before `len` are written, the rest is
 /// room. Records are written into a slice of the room, so that each byte is
 /// a plain store.
@@ -30,16 +19,20 @@ pub(super) struct Wire {
 
 impl Wire {
     pub(super) fn new() -> Wire {
-        let mut wire = Wire { bytes: vec![0; 1024], len: 0 };
+        let mut wire = Wire::text();
         wire.take(1)[0] = WIRE_VERSION;
         wire
     }
 
+    /// An empty buffer, for text written through `fmt::Write`.
+    pub(super) fn text() -> Wire {
+        Wire { bytes: vec![0; 1024], len: 0 }
+    }
+
     /// The bytes written.
-    pub(super) fn finish(mut self) -> Vec<u8> {
-        let len = self.len;
-        self.bytes.truncate(len);
-        self.bytes
+    pub(super) fn written(&self) -> &[u8] {
+        let bytes: &[u8] = &self.bytes;
+        &bytes[0..self.len]
     }
 
     /// `trees` in a group of the host's making, its spans the call site.
@@ -47,8 +40,7 @@ impl Wire {
     pub(super) fn call_site_group(&mut self, trees: TokenStream, table: &mut Table) {
         let r = self.take(14);
         r[0] = TAG_GROUP;
-        r[1] = 0;
-        let mut i = 2;
+        let mut i = 1;
         while i < 14 {
             r[i] = 0;
             i += 1;
@@ -57,14 +49,15 @@ impl Wire {
         self.take(1)[0] = TAG_GROUP_END;
     }
 
-    /// The next `n` bytes, taken.
+    /// The next `n` bytes, taken: each byte of a record is a plain store.
     fn take(&mut self, n: usize) -> &mut [u8] {
         let at = self.len;
         if self.bytes.len() - at < n {
             self.grow(n);
         }
         self.len = at + n;
-        &mut self.bytes[at..at + n]
+        let bytes: &mut [u8] = &mut self.bytes;
+        &mut bytes[at..at + n]
     }
 
     /// Room for `n` more bytes: a buffer twice as large at least, the bytes
@@ -77,10 +70,9 @@ impl Wire {
             size = self.len + n;
         }
         let mut grown = vec![0; size];
-        let (old, new): (&[u8], &mut [u8]) = (&self.bytes, &mut grown);
         let mut i = 0;
         while i < self.len {
-            new[i] = old[i];
+            grown[i] = self.bytes[i];
             i += 1;
         }
         self.bytes = grown;
@@ -104,7 +96,8 @@ impl Wire {
         if len > u32::MAX as usize {
             internal_error(format_args!("a token longer than 4 GiB"));
         }
-        put_u32!(&mut self.bytes[at..at + 4], 0, len as u32);
+        let bytes: &mut [u8] = &mut self.bytes;
+        put_u32(bytes, at, len as u32);
     }
 }
 
@@ -120,6 +113,14 @@ impl fmt::Write for Wire {
         }
         Ok(())
     }
+}
+
+/// Writes the little-endian `v` at `at` of `b`.
+fn put_u32(b: &mut [u8], at: usize, v: u32) {
+    b[at] = v as u8;
+    b[at + 1] = (v >> 8) as u8;
+    b[at + 2] = (v >> 16) as u8;
+    b[at + 3] = (v >> 24) as u8;
 }
 
 /// The next span id, and the span kept under it.
@@ -167,19 +168,19 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                 let r = wire.take(6);
                 r[0] = TAG_IDENT;
                 r[1] = 0;
-                put_u32!(r, 2, id);
+                put_u32(r, 2, id);
                 let start = wire.display(&ident);
-                if wire.len - start >= 2 && wire.bytes[start] == b'r' && wire.bytes[start + 1] == b'#' {
+                let end = wire.len;
+                let b: &mut [u8] = &mut wire.bytes;
+                if end - start >= 2 && b[start] == b'r' && b[start + 1] == b'#' {
                     // The raw flag, and the name without its `r#`.
-                    wire.bytes[start - 9] = 1;
-                    let end = wire.len;
-                    let b = &mut wire.bytes[start..end];
-                    let mut i = 0;
-                    while i + 2 < b.len() {
+                    b[start - 9] = 1;
+                    let mut i = start;
+                    while i + 2 < end {
                         b[i] = b[i + 2];
                         i += 1;
                     }
-                    wire.len -= 2;
+                    wire.len = end - 2;
                     wire.patch_len(start - 4);
                 }
                 table.leaves.push(TokenTree::Ident(ident));
@@ -188,6 +189,7 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                 called!(Read, 3);
                 let ch = punct.as_char();
                 if ch as u32 >= 0x80 {
+                    let punct: &dyn fmt::Display = &punct;
                     internal_error(format_args!("non-ASCII punctuation {punct}"));
                 }
                 let id = span_id(table, punct.span());
@@ -198,7 +200,7 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
                 };
-                put_u32!(r, 3, id);
+                put_u32(r, 3, id);
             }
             TokenTree::Literal(literal) => {
                 called!(Read);
@@ -206,7 +208,7 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                 let id = span_id(table, literal.span());
                 let r = wire.take(5);
                 r[0] = TAG_LITERAL;
-                put_u32!(r, 1, id);
+                put_u32(r, 1, id);
                 wire.display(&literal);
                 table.leaves.push(TokenTree::Literal(literal));
             }
@@ -225,9 +227,9 @@ fn stream(wire: &mut Wire, input: TokenStream, table: &mut Table) {
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
                 };
-                put_u32!(r, 2, open);
-                put_u32!(r, 6, close);
-                put_u32!(r, 10, whole);
+                put_u32(r, 2, open);
+                put_u32(r, 6, close);
+                put_u32(r, 10, whole);
                 outer.push(mem::replace(&mut trees, group.stream().into_iter()));
             }
         }
