@@ -94,22 +94,6 @@ class WireReader {
     std::uint32_t len = 0;
     return u32(len) && bytes(len, s);
   }
-  // The answer's numbers: 7 bits a byte, the lowest first, in as few bytes
-  // as they take, within 32 bits; and its texts.
-  bool n(std::uint32_t& v) {
-    v = 0;
-    for (unsigned shift = 0; shift < 35; shift += 7) {
-      std::uint8_t b = 0;
-      if (!u8(b) || (shift == 28 && b > 0x0f)) return false;
-      v |= static_cast<std::uint32_t>(b & 0x7fU) << shift;
-      if ((b & 0x80U) == 0) return b != 0 || shift == 0;
-    }
-    return false;
-  }
-  bool n_str(std::span<const std::uint8_t>& s) {
-    std::uint32_t len = 0;
-    return n(len) && bytes(len, s);
-  }
   bool bytes(std::uint32_t len, std::span<const std::uint8_t>& s) {
     if (b_.size() - pos_ < len) return false;
     s = b_.subspan(pos_, len);
