@@ -62,6 +62,19 @@ fn constants_match_the_c_header() {
     assert!(HEADER.contains("Span ids are below 2^31") && SPAN_ID_LIMIT == 1 << 31);
 }
 
+/// The name and the number of each row of an engine table, the rows being
+/// the lines that start with `prefix`.
+fn rows<'a>(table: &'a str, prefix: &str) -> Vec<(&'a str, &'a str)> {
+    table
+        .lines()
+        .filter_map(|line| line.strip_prefix(prefix))
+        .map(|row| {
+            let mut fields = row.split(", ");
+            (fields.next().unwrap_or(""), fields.next().unwrap_or(""))
+        })
+        .collect()
+}
+
 /// The engine's table of derives: `NVM_DERIVE(Name, NUMBER, ...)` a row.
 const DERIVES: &str = include_str!("../../engine/src/derives.def");
 
@@ -69,14 +82,7 @@ const DERIVES: &str = include_str!("../../engine/src/derives.def");
 fn derives_are_the_engines_table() {
     // Every variant, in the order of its number.
     let rust = [Derive::FromRequest, Derive::FromRequestParts, Derive::TypedPath, Derive::FromRef];
-    let rows: Vec<(&str, &str)> = DERIVES
-        .lines()
-        .filter_map(|line| line.strip_prefix("NVM_DERIVE("))
-        .map(|row| {
-            let mut fields = row.split(", ");
-            (fields.next().unwrap_or(""), fields.next().unwrap_or(""))
-        })
-        .collect();
+    let rows = rows(DERIVES, "NVM_DERIVE(");
     assert_eq!(rows.len(), rust.len(), "the engine's table has {} derives, `Derive` {}", rows.len(), rust.len());
     for (position, (&(name, number), derive)) in rows.iter().zip(rust).enumerate() {
         assert_eq!(format!("{derive:?}"), name, "the derive numbered {position}");
@@ -94,14 +100,7 @@ const ATTRIBUTES: &str = include_str!("../../engine/src/attributes.def");
 #[test]
 fn attributes_are_the_engines_table() {
     let rust = [Attribute::DebugHandler, Attribute::DebugMiddleware];
-    let rows: Vec<(&str, &str)> = ATTRIBUTES
-        .lines()
-        .filter_map(|line| line.strip_prefix("NVM_ATTRIBUTE("))
-        .map(|row| {
-            let mut fields = row.split(", ");
-            (fields.next().unwrap_or(""), fields.next().unwrap_or(""))
-        })
-        .collect();
+    let rows = rows(ATTRIBUTES, "NVM_ATTRIBUTE(");
     assert_eq!(rows.len(), rust.len(), "the engine has {} attributes, `Attribute` {}", rows.len(), rust.len());
     // Numbered after the derives, in the order of the rows.
     let derives = HEADER.lines().filter(|l| l.trim_start().starts_with("NVM_DERIVE_")).count() as u32;
